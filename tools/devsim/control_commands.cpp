@@ -69,7 +69,7 @@ std::string HexLines(const std::vector<uint8_t>& bytes, size_t offset, size_t le
 
 constexpr const char* kUsage =
     "commands: status | stop | plug DEVICE [--cable|--receiver] | unplug DEVICE [--cable|--receiver] |\n"
-    "  link DEVICE on|off | event DEVICE CODE [--cable|--receiver] | inject DEVICE HEX [--cable|--receiver] |\n"
+    "  link DEVICE on|off | event DEVICE CODE [--cable|--receiver] | inject DEVICE HEX [--cable|--receiver|--before-answer] |\n"
     "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] |\n"
     "  poke DEVICE REGION OFFSET HEX | log DEVICE [--clear] | reset DEVICE | delay DEVICE MS |\n"
     "  mute DEVICE COUNT";
@@ -148,7 +148,11 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         }
         const auto bytes = ParseHexBytes(hex);
         if (!bytes || bytes->empty()) {
-            return Fail("usage: inject DEVICE HEX (the input report, its report ID first)");
+            return Fail("usage: inject DEVICE HEX [--before-answer] (the input report, its report ID first)");
+        }
+        if (HasFlag(rest, "--before-answer")) {
+            state->beforeNextAnswer.push_back(*bytes);
+            return Ok("the report goes out just before the next answer");
         }
         return Event(*state, *bytes, rest);
     }
@@ -165,6 +169,7 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         state->device->FactoryReset();
         state->linked = true;
         state->answerDelayMs = 0;
+        state->beforeNextAnswer.clear();
         return Ok(deviceName + " reset to factory state");
     }
     if (command == "delay" || command == "mute") {

@@ -31,7 +31,8 @@ ORVID_DEVSIM=DIR. DEVICE is keyboard, mouse, mousepad or headset.
   unplug DEVICE [--cable|--receiver]   unplug it; its memory is kept
   link DEVICE on|off        switch the wireless device on or off (out of reach)
   event DEVICE CODE [--cable|--receiver]   send an event report (e.g. 0x0402, 0x0500 + key index)
-  inject DEVICE HEX [--cable|--receiver]   send a raw input report on the command interface
+  inject DEVICE HEX [--cable|--receiver]   send a raw input report on the command interface;
+                            --before-answer: send it just ahead of the device's next answer
   timing off|full-speed     USB timing: none, or one report per direction per 1 ms frame
   dump DEVICE REGION [--offset N] [--length N]   memory as hex; REGION is one of info, params,
                             keytable, keylight, keytable2, colour, macro, shooting, status,

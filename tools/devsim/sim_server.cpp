@@ -343,6 +343,10 @@ void SimServer::ReadFrom(Node& node, Connection& connection, short revents)
     if (!answer.empty()) {
         const int64_t delay = int64_t{state.answerDelayMs} * 1'000'000;
         state.answerDelayMs = 0;
+        for (std::vector<uint8_t>& stray : state.beforeNextAnswer) {
+            Queue(node, std::move(stray), delay);
+        }
+        state.beforeNextAnswer.clear();
         Queue(node, std::move(answer), delay);
     }
 }

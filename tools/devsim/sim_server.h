@@ -69,6 +69,7 @@ private:
         std::unique_ptr<SimDevice> device;
         bool linked = true;       // the wireless link (receiver only)
         int answerDelayMs = 0;    // fault: the next answer is held this long
+        std::vector<std::vector<uint8_t>> beforeNextAnswer; // fault: stray reports ahead of the next answer
         std::unique_ptr<Attachment> cable;
         std::unique_ptr<Attachment> receiver;
     };
