@@ -32,7 +32,7 @@ void dropStaleAnswers(HidInterface& hid)
     uint8_t stale[kCommandPacketSize];
     for (int i = 0; i < 64; ++i) {
         uint32_t n = 0;
-        if (!hid.read(stale, sizeof(stale), n, 0)) {
+        if (!hid.read(stale, sizeof(stale), &n, 0)) {
             return;
         }
     }
@@ -130,13 +130,13 @@ int CommandChannel::runTransaction(const uint8_t* request, size_t requestLength,
         std::lock_guard<std::mutex> transfer(m_transferLock);
         dropStaleAnswers(hid);
         uint32_t written = 0;
-        if (!hid.write(report.data(), kCommandPacketSize, written, timeoutMs)) {
+        if (!hid.write(report.data(), kCommandPacketSize, &written, timeoutMs)) {
             return kResultWriteFailed;
         }
         for (int reads = 0; reads < 2 && isOpen(); ++reads) {
             std::memset(received, 0, sizeof(received));
             uint32_t n = 0;
-            if (!hid.read(received, sizeof(received), n, timeoutMs)) {
+            if (!hid.read(received, sizeof(received), &n, timeoutMs)) {
                 result = kResultNoAnswer;
                 continue;
             }
