@@ -1,0 +1,238 @@
+#include "profiles/json_file_helper.h"
+
+#include "profiles/profile_trace.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace orvid {
+
+namespace detail {
+void (*g_jsonWriteMidpointHook)() = nullptr;
+} // namespace detail
+
+namespace {
+
+// A profile or settings file is a few hundred kilobytes at most; anything far larger is refused
+// rather than read into memory.
+constexpr qint64 kMaxJsonFileSize = 64 * 1024 * 1024;
+
+// Stored files nest a few levels deep; the limit keeps hostile input from exhausting the stack.
+constexpr int kMaxNesting = 256;
+
+enum class TextStatus { Ok, Missing, Empty, Unreadable };
+
+std::string ReadText(const QString& path, TextStatus* status)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int err = errno;
+        ProfileTrace("readjsonFile 错误吗：：%d\n", err);
+        *status = file.exists() ? TextStatus::Unreadable : TextStatus::Missing;
+        return std::string();
+    }
+    ProfileTrace("readjsonFile 错误吗：：%d\n", 0);
+    const qint64 size = file.size();
+    if (size == 0) {
+        *status = TextStatus::Empty;
+        return std::string();
+    }
+    if (size < 0 || size > kMaxJsonFileSize) {
+        *status = TextStatus::Unreadable;
+        return std::string();
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const qint64 got = file.read(bytes.data(), size);
+    if (got != size) {
+        *status = TextStatus::Unreadable;
+        return std::string();
+    }
+    *status = TextStatus::Ok;
+    const std::size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) {
+        bytes.resize(zero);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string JsonFileHelper::ReadFileText(const QString& path) const
+{
+    TextStatus status;
+    return ReadText(path, &status);
+}
+
+Json::Value JsonFileHelper::ReadJsonFile(const QString& path) const
+{
+    return ReadJsonFile(path, nullptr);
+}
+
+Json::Value JsonFileHelper::ReadJsonFile(const QString& path, JsonReadStatus* status) const
+{
+    TextStatus textStatus;
+    const std::string text = ReadText(path, &textStatus);
+    JsonReadStatus result = JsonReadStatus::Ok;
+    Json::Value value;
+    switch (textStatus) {
+    case TextStatus::Missing:
+        result = JsonReadStatus::Missing;
+        break;
+    case TextStatus::Empty:
+        result = JsonReadStatus::Empty;
+        break;
+    case TextStatus::Unreadable:
+        result = JsonReadStatus::Unreadable;
+        break;
+    case TextStatus::Ok:
+        // Bytes that end at a leading zero byte are content that is not JSON, not an empty file.
+        if (!ParseJsonText(text, &value)) {
+            value = Json::Value();
+            result = JsonReadStatus::Unparseable;
+        }
+        break;
+    }
+    if (result != JsonReadStatus::Ok) {
+        ProfileTrace("%s\n", path.toUtf8().constData());
+    }
+    if (status) {
+        *status = result;
+    }
+    return value;
+}
+
+bool JsonFileHelper::ParseJsonText(const std::string& text, Json::Value* value)
+{
+    std::size_t begin = 0;
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+        begin = 3; // UTF-8 byte-order mark written by some editors
+    }
+    if (begin == text.size()) {
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    builder["allowComments"] = true;
+    builder["strictRoot"] = false;
+    builder["stackLimit"] = kMaxNesting;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data() + begin, text.data() + text.size(), value, &errors);
+}
+
+std::string JsonFileHelper::StyledText(const Json::Value& value)
+{
+    Json::StyledWriter writer;
+    const std::string lf = writer.write(value);
+    std::string crlf;
+    crlf.reserve(lf.size() + lf.size() / 8);
+    for (const char c : lf) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    return crlf;
+}
+
+bool JsonFileHelper::WriteJsonFile(const QString& path, const Json::Value& value, QString* error) const
+{
+    const std::string text = StyledText(value);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    const qint64 half = static_cast<qint64>(text.size() / 2);
+    bool ok = file.write(text.data(), half) == half;
+    if (ok && detail::g_jsonWriteMidpointHook) {
+        detail::g_jsonWriteMidpointHook();
+    }
+    const qint64 rest = static_cast<qint64>(text.size()) - half;
+    ok = ok && file.write(text.data() + half, rest) == rest;
+    if (!ok) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false; // the temporary file is discarded with `file`
+    }
+    if (!file.commit()) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string JsonFileHelper::FormatTimeStamp(const QDateTime& localTime)
+{
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer, "%d_%02d_%02d_%02d_%02d_%02d_%03d", d.year(), d.month(), d.day(),
+                  t.hour(), t.minute(), t.second(), t.msec());
+    return buffer;
+}
+
+std::string JsonFileHelper::MakeTimeStampName(const QString& folder, const QString& suffix)
+{
+    static std::mutex mutex;
+    static qint64 lastIssued = std::numeric_limits<qint64>::min();
+    const std::lock_guard<std::mutex> lock(mutex);
+
+    qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms <= lastIssued) {
+        ms = lastIssued + 1;
+    }
+    std::string name = FormatTimeStamp(QDateTime::fromMSecsSinceEpoch(ms));
+    if (!folder.isEmpty()) {
+        QString base = folder;
+        if (!base.endsWith(QLatin1Char('/'))) {
+            base += QLatin1Char('/');
+        }
+        // A million tries is a quarter of an hour of names; a folder never holds that many.
+        for (int tries = 0; tries < 1000000; ++tries) {
+            if (!QFileInfo::exists(base + QString::fromStdString(name) + suffix)) {
+                break;
+            }
+            ++ms;
+            name = FormatTimeStamp(QDateTime::fromMSecsSinceEpoch(ms));
+        }
+    }
+    lastIssued = ms;
+    return name;
+}
+
+QString JsonFileHelper::GetFileTitle(const QString& path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+QString JsonFileHelper::Utf8ToWide(const std::string& text)
+{
+    const std::size_t zero = text.find('\0');
+    const std::size_t length = zero == std::string::npos ? text.size() : zero;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(length));
+}
+
+std::string JsonFileHelper::WideToUtf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace orvid

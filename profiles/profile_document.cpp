@@ -1,0 +1,121 @@
+#include "profiles/profile_document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace orvid {
+
+namespace {
+
+bool IsTimeStampName(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4,}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\d$"));
+    return pattern.match(text).hasMatch();
+}
+
+// A new document holding what could be saved of an unusable file's names.
+Json::Value RecoveredDocument(const JsonFileHelper& helper, const QString& path)
+{
+    Json::Value document(Json::objectValue);
+    const std::string text = helper.ReadFileText(path);
+    std::string value;
+    if (RecoverStringMember(text, "profilename", &value)) {
+        document["profilename"] = value;
+    }
+    if (RecoverStringMember(text, "profileUUID", &value)) {
+        document["profileUUID"] = value;
+    } else {
+        // The identity is also the file's stem.
+        const QString stem = JsonFileHelper::GetFileTitle(path);
+        if (IsTimeStampName(stem)) {
+            document["profileUUID"] = stem.toStdString();
+        }
+    }
+    return document;
+}
+
+} // namespace
+
+bool RecoverStringMember(const std::string& text, const char* member, std::string* value)
+{
+    const std::string key = std::string("\"") + member + "\"";
+    std::size_t pos = 0;
+    while ((pos = text.find(key, pos)) != std::string::npos) {
+        std::size_t i = pos + key.size();
+        pos = i;
+        auto skipSpace = [&] {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+                ++i;
+            }
+        };
+        skipSpace();
+        if (i >= text.size() || text[i] != ':') {
+            continue;
+        }
+        ++i;
+        skipSpace();
+        if (i >= text.size() || text[i] != '"') {
+            continue;
+        }
+        const std::size_t start = i++;
+        while (i < text.size() && text[i] != '"') {
+            i += text[i] == '\\' ? 2 : 1;
+        }
+        if (i >= text.size()) {
+            return false;
+        }
+        Json::Value parsed;
+        if (JsonFileHelper::ParseJsonText(text.substr(start, i + 1 - start), &parsed) && parsed.isString()) {
+            *value = parsed.asString();
+            return true;
+        }
+    }
+    return false;
+}
+
+ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString& path,
+                                    Json::ArrayIndex deviceIndex)
+{
+    ProfileDocument result;
+    JsonReadStatus status;
+    result.document = helper.ReadJsonFile(path, &status);
+    if (status == JsonReadStatus::Missing || status == JsonReadStatus::Empty) {
+        result.document = Json::Value();
+        return result;
+    }
+    if (status != JsonReadStatus::Ok || !result.document.isObject()) {
+        result.discardsContent = true;
+        result.document = RecoveredDocument(helper, path);
+        return result;
+    }
+    Json::Value& document = result.document;
+    if (document.isMember("Device")) {
+        Json::Value& devices = document["Device"];
+        if (!devices.isNull() && !devices.isArray()) {
+            result.discardsContent = true;
+            document.removeMember("Device");
+        } else if (devices.isArray() && deviceIndex < devices.size()) {
+            Json::Value& section = devices[deviceIndex];
+            if (!section.isNull() && !section.isObject()) {
+                result.discardsContent = true;
+                section = Json::Value();
+            }
+        }
+    }
+    return result;
+}
+
+QString KeepBackupCopy(const QString& path)
+{
+    QString backup = path + QStringLiteral(".bak");
+    for (int n = 1; QFileInfo::exists(backup); ++n) {
+        if (n > 1000) {
+            return QString();
+        }
+        backup = path + QStringLiteral(".%1.bak").arg(n);
+    }
+    return QFile::copy(path, backup) ? backup : QString();
+}
+
+} // namespace orvid

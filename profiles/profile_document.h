@@ -1,0 +1,40 @@
+// Reading a profile document that is about to be changed and written back.
+//
+// A profile file that exists but cannot be used (it cannot be read, is not JSON, is not an object,
+// or holds a "Device" member that is not a list of sections) is never silently replaced: its bytes
+// are first kept beside it as a ".bak" file, and "profilename" and "profileUUID" are carried over
+// into the new document when they can be recovered from the old text.
+#pragma once
+
+#include "profiles/json_file_helper.h"
+
+#include <json/value.h>
+
+#include <QString>
+
+#include <string>
+
+namespace orvid {
+
+struct ProfileDocument
+{
+    // An object, or null when the file was missing or empty. When not null, "Device" is absent or an
+    // array, and "Device"[device index] is absent, null or an object.
+    Json::Value document;
+    // True when something of the file had to be dropped; the file must be backed up before it is
+    // replaced.
+    bool discardsContent = false;
+};
+
+ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString& path,
+                                    Json::ArrayIndex deviceIndex);
+
+// Copies the file to a free backup name beside it (path + ".bak", then path + ".1.bak", …).
+// Returns the backup's path, or "" when no copy could be made.
+QString KeepBackupCopy(const QString& path);
+
+// Finds the string value of `"member" : "…"` in text that may not parse as a whole. Returns false
+// when it is not there or its string does not parse.
+bool RecoverStringMember(const std::string& text, const char* member, std::string* value);
+
+} // namespace orvid
