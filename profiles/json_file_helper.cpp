@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -128,7 +129,11 @@ bool JsonFileHelper::ParseJsonText(const std::string& text, Json::Value* value)
     builder["stackLimit"] = kMaxNesting;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data() + begin, text.data() + text.size(), value, &errors);
+    try {
+        return reader->parse(text.data() + begin, text.data() + text.size(), value, &errors);
+    } catch (const std::exception&) {
+        return false; // nesting beyond the limit
+    }
 }
 
 std::string JsonFileHelper::StyledText(const Json::Value& value)
