@@ -91,7 +91,8 @@ Json::Value CBasicProfiledata::LoadInto(const QString& path, Json::Value* sectio
     if (loaded.discardsContent) {
         const QString backup = KeepBackupCopy(path);
         if (backup.isEmpty()) {
-            RecordWrite(false, QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path));
+            RecordWrite(false,
+                        QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path));
             return *section;
         }
         ProfileTrace("unusable profile kept as %s\n", backup.toUtf8().constData());
@@ -113,7 +114,8 @@ bool CBasicProfiledata::SaveSection(const Json::Value& section, const QString& p
     }
     ProfileDocument loaded = ReadProfileDocument(m_json, path, m_deviceIndex);
     if (loaded.discardsContent && KeepBackupCopy(path).isEmpty()) {
-        return RecordWrite(false, QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path));
+        return RecordWrite(false,
+                           QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path));
     }
     Json::Value document = loaded.document.isObject() ? loaded.document : Json::Value(Json::objectValue);
     ArrayElement(ArrayMember(document, "Device"), m_deviceIndex) = section;
@@ -290,8 +292,10 @@ std::vector<KeyListEntry> ReadKeyList(Json::Value& section)
             Json::Value& element = (*array)[i];
             const auto index = static_cast<std::uint16_t>(i);
             const auto current = static_cast<std::uint32_t>(JsonToInt(ReadMember(element, "Assignment")));
-            const auto factory = static_cast<std::uint32_t>(JsonToInt(ReadMember(element, "DefaultAssignment")));
-            list.push_back({KeyAssignmentBytes::Unpack(index, current), KeyAssignmentBytes::Unpack(index, factory)});
+            const auto factory =
+                static_cast<std::uint32_t>(JsonToInt(ReadMember(element, "DefaultAssignment")));
+            list.push_back(
+                {KeyAssignmentBytes::Unpack(index, current), KeyAssignmentBytes::Unpack(index, factory)});
         }
     }
     return list;

@@ -53,7 +53,8 @@ QString ProgramDataFolder()
     }
     // Not set: an installed layout beside the executable (bin/../share/orvid-sync).
     if (QCoreApplication::instance()) {
-        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvid-sync");
+        const QString installed =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvid-sync");
         if (QFileInfo::exists(installed + QStringLiteral("/DefaultData"))) {
             return WithSlash(QDir::cleanPath(installed));
         }
@@ -127,7 +128,8 @@ Json::Value ReadOrSeedUserFile(const QString& fileName, bool* written)
 bool SeedUserData()
 {
     bool ok = QFileInfo(UserDataFolder()).isDir();
-    for (const char* name : {kKeyboardFolderName, kMouseFolderName, kMousePadFolderName, kHeadsetFolderName}) {
+    for (const char* name :
+         {kKeyboardFolderName, kMouseFolderName, kMousePadFolderName, kHeadsetFolderName}) {
         ok = QFileInfo(DeviceDataFolder(QString::fromLatin1(name))).isDir() && ok;
     }
     for (const char* file : {"AudioFile.json", "color_option_info.config"}) {

@@ -31,7 +31,13 @@ constexpr qint64 kMaxJsonFileSize = 64 * 1024 * 1024;
 // Stored files nest a few levels deep; the limit keeps hostile input from exhausting the stack.
 constexpr int kMaxNesting = 256;
 
-enum class TextStatus { Ok, Missing, Empty, Unreadable };
+enum class TextStatus
+{
+    Ok,
+    Missing,
+    Empty,
+    Unreadable
+};
 
 std::string ReadText(const QString& path, TextStatus* status)
 {

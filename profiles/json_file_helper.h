@@ -17,7 +17,8 @@
 namespace orvid {
 
 // How a read went, for callers that must not replace a file they could not understand.
-enum class JsonReadStatus {
+enum class JsonReadStatus
+{
     Ok,          // parsed
     Missing,     // no such file
     Empty,       // the file holds no byte
@@ -45,7 +46,8 @@ public:
     // minute, second and millisecond, used as the identity of profiles and macros. No two calls in
     // this process return the same name, and when `folder` is given the name is moved on by a
     // millisecond until folder + name + suffix does not exist.
-    static std::string MakeTimeStampName(const QString& folder = QString(), const QString& suffix = QString());
+    static std::string MakeTimeStampName(const QString& folder = QString(),
+                                         const QString& suffix = QString());
 
     // The time-stamp text of a given local time.
     static std::string FormatTimeStamp(const QDateTime& localTime);

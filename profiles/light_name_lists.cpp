@@ -23,7 +23,8 @@ void ReadLightNameLists(int deviceSlot, const QString& deviceDataFolder, const Q
                         DeviceLightNameLists* lists)
 {
     const JsonFileHelper json;
-    const Json::ArrayIndex slot = deviceSlot < 0 ? Json::ArrayIndex(-1) : static_cast<Json::ArrayIndex>(deviceSlot);
+    const Json::ArrayIndex slot =
+        deviceSlot < 0 ? Json::ArrayIndex(-1) : static_cast<Json::ArrayIndex>(deviceSlot);
 
     const Json::Value macros = json.ReadJsonFile(deviceDataFolder + MacroIndexFileName(deviceSlot));
     lists->macroNames.clear();
@@ -54,7 +55,8 @@ void ReadLightNameLists(int deviceSlot, const QString& deviceDataFolder, const Q
         }
     }
 
-    const Json::Value config = json.ReadJsonFile(deviceDataFolder + QString::fromLatin1(kLightConfigFileName));
+    const Json::Value config =
+        json.ReadJsonFile(deviceDataFolder + QString::fromLatin1(kLightConfigFileName));
     const Json::Value& custom = ElementAt(MemberOf(config, "LightInfo"), slot);
     if (custom.isArray()) {
         lists->customLightNames.clear();

@@ -10,7 +10,8 @@ namespace {
 
 bool IsTimeStampName(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4,}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\d$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4,}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\d$"));
     return pattern.match(text).hasMatch();
 }
 
@@ -45,7 +46,8 @@ bool RecoverStringMember(const std::string& text, const char* member, std::strin
         std::size_t i = pos + key.size();
         pos = i;
         auto skipSpace = [&] {
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+            while (i < text.size() &&
+                   (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
                 ++i;
             }
         };

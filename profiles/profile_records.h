@@ -12,14 +12,14 @@ namespace orvid {
 // stored in the file and read as 0.
 struct LightInfo
 {
-    std::uint8_t selectItem = 0;  // "SelectItem": lighting mode
-    std::uint8_t light = 0;       // "Light": brightness level
-    std::uint8_t speed = 0;       // "Speed"
-    std::uint8_t fx = 0;          // "Fx": direction
-    std::uint8_t multiColor = 0;  // "MultiColor": colourful flag, read as a boolean
-    std::uint8_t red = 0;         // "Red"
-    std::uint8_t green = 0;       // "Green"
-    std::uint8_t blue = 0;        // "Blue"
+    std::uint8_t selectItem = 0; // "SelectItem": lighting mode
+    std::uint8_t light = 0;      // "Light": brightness level
+    std::uint8_t speed = 0;      // "Speed"
+    std::uint8_t fx = 0;         // "Fx": direction
+    std::uint8_t multiColor = 0; // "MultiColor": colourful flag, read as a boolean
+    std::uint8_t red = 0;        // "Red"
+    std::uint8_t green = 0;      // "Green"
+    std::uint8_t blue = 0;       // "Blue"
     std::uint8_t notStored[3] = {0, 0, 0};
     std::uint8_t zzccLedMode = 0; // "ZZCCLedMode": item of the third mode list
     std::uint8_t customGroup = 0; // "CustomGroup": custom colour group
@@ -30,13 +30,13 @@ struct LightInfo
 // "AudioLightInfo": music-reactive lighting state (the device's light triple).
 struct AudioLightInfo
 {
-    std::uint8_t audioMode = 0;      // "AudioMode": music style
-    std::uint8_t bkColorR = 0;       // "BkColorR"
-    std::uint8_t bkColorG = 0;       // "BkColorG"
-    std::uint8_t bkColorB = 0;       // "BkColorB"
-    std::uint8_t fgColorR = 0;       // "FgColorR"
-    std::uint8_t fgColorG = 0;       // "FgColorG"
-    std::uint8_t fgColorB = 0;       // "FgColorB"
+    std::uint8_t audioMode = 0;       // "AudioMode": music style
+    std::uint8_t bkColorR = 0;        // "BkColorR"
+    std::uint8_t bkColorG = 0;        // "BkColorG"
+    std::uint8_t bkColorB = 0;        // "BkColorB"
+    std::uint8_t fgColorR = 0;        // "FgColorR"
+    std::uint8_t fgColorG = 0;        // "FgColorG"
+    std::uint8_t fgColorB = 0;        // "FgColorB"
     std::uint8_t sevenColorFlags = 0; // "7ColorFlags", read as a boolean
     std::uint8_t colorTypeFlags = 0;  // "ColorTypeFlags", read as a boolean
     bool operator==(const AudioLightInfo&) const = default;
@@ -54,7 +54,7 @@ struct LightListEntry
     std::uint8_t green = 0;         // "green"
     std::uint8_t blue = 0;          // "blue"
     std::uint8_t notFromFile1[2] = {0, 0};
-    std::uint8_t present = 0;       // 1 when the array element is not null
+    std::uint8_t present = 0; // 1 when the array element is not null
     std::uint8_t notFromFile2[3] = {0, 0, 0};
     bool operator==(const LightListEntry&) const = default;
 };
@@ -71,8 +71,8 @@ struct LedEffect
     std::uint8_t green = 0;         // "green"
     std::uint8_t blue = 0;          // "blue"
     std::uint8_t notFromFile[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::int32_t time = 0;          // "Time": duration in milliseconds
-    std::int32_t cycle = 0;         // "Cyle"
+    std::int32_t time = 0;  // "Time": duration in milliseconds
+    std::int32_t cycle = 0; // "Cyle"
     bool operator==(const LedEffect&) const = default;
 };
 
@@ -163,14 +163,14 @@ struct CorrectEntry
 // Headset options of "SystemSetStages".
 struct HeadsetSettings
 {
-    std::int32_t magicEnable = 0;        // "MagicEnable"
-    std::int32_t magicType = 0;          // "MagicType": 1-4, 0 none
-    std::int32_t eqType = 0;             // "EqType": 1-12 preset row, 13 custom
+    std::int32_t magicEnable = 0;         // "MagicEnable"
+    std::int32_t magicType = 0;           // "MagicType": 1-4, 0 none
+    std::int32_t eqType = 0;              // "EqType": 1-12 preset row, 13 custom
     std::int32_t customEqSelectIndex = 0; // "CustomEqSeletIndex"
-    std::int32_t micInSelect = 0;        // "MicInSelect": microphone on
-    std::int32_t micInValue = 0;         // "MicInValue"
-    std::int32_t micMonitorSelect = 0;   // "MicMoniterSelect": monitor on
-    std::int32_t micMonitorValue = 0;    // "MicMoniterValue"
+    std::int32_t micInSelect = 0;         // "MicInSelect": microphone on
+    std::int32_t micInValue = 0;          // "MicInValue"
+    std::int32_t micMonitorSelect = 0;    // "MicMoniterSelect": monitor on
+    std::int32_t micMonitorValue = 0;     // "MicMoniterValue"
     bool operator==(const HeadsetSettings&) const = default;
 };
 

@@ -61,12 +61,12 @@ HeadsetSettings CVo6533Profiledata::GetHeadsetSettings()
     return settings;
 }
 
-void CVo6533Profiledata::SetHeadsetSettings(int magicEnable, int magicType, int eqType, int customEqSelectIndex,
-                                            int micInSelect, int micInValue, int micMonitorSelect,
-                                            int micMonitorValue)
+void CVo6533Profiledata::SetHeadsetSettings(int magicEnable, int magicType, int eqType,
+                                            int customEqSelectIndex, int micInSelect, int micInValue,
+                                            int micMonitorSelect, int micMonitorValue)
 {
-    SetHeadsetSettings(HeadsetSettings{magicEnable, magicType, eqType, customEqSelectIndex, micInSelect, micInValue,
-                                       micMonitorSelect, micMonitorValue});
+    SetHeadsetSettings(HeadsetSettings{magicEnable, magicType, eqType, customEqSelectIndex, micInSelect,
+                                       micInValue, micMonitorSelect, micMonitorValue});
 }
 
 void CVo6533Profiledata::SetHeadsetSettings(const HeadsetSettings& settings)

@@ -19,8 +19,8 @@ public:
     static constexpr int kMaxCustomEqs = 20;
 
     HeadsetSettings GetHeadsetSettings();
-    void SetHeadsetSettings(int magicEnable, int magicType, int eqType, int customEqSelectIndex, int micInSelect,
-                            int micInValue, int micMonitorSelect, int micMonitorValue);
+    void SetHeadsetSettings(int magicEnable, int magicType, int eqType, int customEqSelectIndex,
+                            int micInSelect, int micInValue, int micMonitorSelect, int micMonitorValue);
     void SetHeadsetSettings(const HeadsetSettings& settings);
 
     // The preset row of an EQ type: 1-12 their own row, 13 (custom) none, anything else row 1.

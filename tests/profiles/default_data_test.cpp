@@ -108,7 +108,8 @@ TEST_F(DefaultDataTest, KeyboardDefaults)
     const KeyboardSettings settings = keyboard.GetKeyboardSettings();
     EXPECT_LE(settings.pollingRate, 3);
     EXPECT_LE(settings.repeatDelay, 3);
-    const std::vector<CustomLightColor> colors = keyboard.GetCustomLightColors(keyboard.GetCustomLightGroup(), 170);
+    const std::vector<CustomLightColor> colors =
+        keyboard.GetCustomLightColors(keyboard.GetCustomLightGroup(), 170);
     EXPECT_EQ(colors[0], (CustomLightColor{255, 255, 255, 255}));
     EXPECT_EQ(colors[169], (CustomLightColor{255, 255, 255, 255}));
 }
@@ -162,7 +163,8 @@ TEST_F(DefaultDataTest, SmallFilesHaveTheirLayout)
     EXPECT_EQ(colours["palletDialogcoloroption"].size(), 20u);
     EXPECT_EQ(colours["palletDialogcoloroption"][0]["color"].asString().size(), 8u);
     for (int gun = 0; gun < 4; ++gun) {
-        const Json::Value events = ReadJson(DefaultDataFolder() + QStringLiteral("ShootData_%1.Shoot").arg(gun))["Events"];
+        const Json::Value events =
+            ReadJson(DefaultDataFolder() + QStringLiteral("ShootData_%1.Shoot").arg(gun))["Events"];
         ASSERT_EQ(events.size(), 180u) << gun; // 30 bullets of six events
         EXPECT_EQ(events[0]["Action"].asString(), "down");
         EXPECT_EQ(events[3]["Type"].asInt(), 5);
@@ -176,7 +178,8 @@ TEST_F(DefaultDataTest, FirstStartCreatesAndSeedsTheUserFolders)
     for (const DeviceRow& row : kDevices) {
         EXPECT_TRUE(QFileInfo(home.path() + "/Orvid Sync/" + row.folder).isDir()) << row.folder;
     }
-    EXPECT_EQ(ReadJson(UserDataFolder() + "AudioFile.json"), ReadJson(DefaultDataFolder() + "AudioFile.json"));
+    EXPECT_EQ(ReadJson(UserDataFolder() + "AudioFile.json"),
+              ReadJson(DefaultDataFolder() + "AudioFile.json"));
     EXPECT_EQ(ReadJson(UserDataFolder() + "color_option_info.config"),
               ReadJson(DefaultDataFolder() + "color_option_info.config"));
 
@@ -227,7 +230,8 @@ TEST_F(LightNameListTest, EachDeviceReadsItsOwnSlot)
         "DefaultLightName": [[{"LightName": "k0"}], [{"LightName": "m0", "visible": true, "value": 7},
                              {"LightName": "m1"}], [], []],
         "AreaLightName": [[], [{"LightName": "logo"}]]})");
-    WriteBytes(device.filePath("velto_light.config"), R"({"LightInfo": [[{"LightName": "a"}, {"LightName": "b"},
+    WriteBytes(device.filePath("velto_light.config"),
+               R"({"LightInfo": [[{"LightName": "a"}, {"LightName": "b"},
         {"LightName": "c", "Guid": "x"}], [{"LightName": "mouse custom"}]]})");
     ReadLightNameLists(1, device.path() + "/", defaults.path() + "/", &lists);
     EXPECT_EQ(lists.defaultLightNames, (std::vector<QString>{"m0", "m1"}));

@@ -13,8 +13,7 @@ namespace {
 using test::ReadJson;
 using test::WriteBytes;
 
-template <typename Data>
-class DeviceDataTest : public ::testing::Test
+template <typename Data> class DeviceDataTest : public ::testing::Test
 {
 protected:
     void Load(const std::string& section)
@@ -41,7 +40,8 @@ TEST_F(KeyboardDataTest, SettingsKeepTheirLow16BitsAndRoundTrip)
 {
     Load(R"({"LightInfo": {}})");
     EXPECT_EQ(data.GetKeyboardSettings(), KeyboardSettings{});
-    Load(R"({"SystemStages": {"Repeat": 31, "RepeatDelay": 2, "Key6Flag": 1, "PollingRate": 65537, "WFlag": "1"}})");
+    Load(
+        R"({"SystemStages": {"Repeat": 31, "RepeatDelay": 2, "Key6Flag": 1, "PollingRate": 65537, "WFlag": "1"}})");
     KeyboardSettings settings = data.GetKeyboardSettings();
     EXPECT_EQ(settings.pollingRate, 1);
     EXPECT_EQ(settings.repeat, 31);
@@ -69,7 +69,8 @@ TEST_F(KeyboardDataTest, MissingCustomColoursAreCreatedAsZeros)
 
 TEST_F(KeyboardDataTest, CustomColoursRoundTripAndPartialGroupsAreCompleted)
 {
-    Load(R"({"CustomLightMode": {"LightColorInfo": [[{"Red": 300, "Green": 1, "Blue": 2, "Alpha": 255}, null]]}})");
+    Load(
+        R"({"CustomLightMode": {"LightColorInfo": [[{"Red": 300, "Green": 1, "Blue": 2, "Alpha": 255}, null]]}})");
     std::vector<CustomLightColor> colors = data.GetCustomLightColors(0, 3);
     ASSERT_EQ(colors.size(), 3u);
     EXPECT_EQ(colors[0], (CustomLightColor{44, 1, 2, 255}));
@@ -98,7 +99,8 @@ TEST_F(KeyboardDataTest, HugeOrNegativeGroupNeverGrowsTheTable)
         data.SetCustomLightColors(std::vector<CustomLightColor>(170), group);
         data.SetCustomLightGroup(group);
     }
-    EXPECT_EQ(data.GetCustomLightColors(0, 1 << 30).size(), static_cast<std::size_t>(CKeyboardProfiledata::kMaxCustomLights));
+    EXPECT_EQ(data.GetCustomLightColors(0, 1 << 30).size(),
+              static_cast<std::size_t>(CKeyboardProfiledata::kMaxCustomLights));
     const Json::Value saved = Saved();
     EXPECT_EQ(saved["CustomLightMode"]["LightColorInfo"].size(), 1u);
     EXPECT_FALSE(saved["CustomLightMode"].isMember("CustomLightModeGroupIndex"));
@@ -157,7 +159,8 @@ TEST_F(MouseDataTest, SettingsAndReportStage)
 
 TEST_F(MouseDataTest, CorrectListIsReadWithNames)
 {
-    Load(R"({"CorrectInfo": [{"CorrectPixThresh": 2, "CorrectMinSq": 4, "CorrectSelect": 1, "CorrectName": "轻"},
+    Load(
+        R"({"CorrectInfo": [{"CorrectPixThresh": 2, "CorrectMinSq": 4, "CorrectSelect": 1, "CorrectName": "轻"},
                              "x"]})");
     const std::vector<CorrectEntry> list = data.GetCorrectList();
     ASSERT_EQ(list.size(), 2u);
@@ -227,7 +230,8 @@ TEST_F(HeadsetDataTest, CustomEqualisersRoundTrip)
     data.SetCustomEqValues(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     Saved();
     data.LoadProfile(path);
-    EXPECT_EQ(data.GetCustomEqNames(), (std::vector<QString>{QStringLiteral("低音"), QStringLiteral("vocal")}));
+    EXPECT_EQ(data.GetCustomEqNames(),
+              (std::vector<QString>{QStringLiteral("低音"), QStringLiteral("vocal")}));
     EXPECT_EQ(data.GetCustomEqValues(1), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
     data.SetCustomEqNames({});

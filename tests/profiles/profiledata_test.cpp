@@ -139,8 +139,10 @@ TEST_F(ProfileDataTest, SaveSectionKeepsOtherMembersAndCreatesAMissingFile)
 {
     WriteBytes(Path("p.Json"), R"({"profilename": "a", "profileUUID": "u", "extra": [1]})");
     ASSERT_TRUE(data.SaveSection(Parse(R"({"LightInfo": {"Light": 1}})"), Path("p.Json")));
-    EXPECT_EQ(ReadJson(Path("p.Json")),
-              Parse(R"({"profilename": "a", "profileUUID": "u", "extra": [1], "Device": [{"LightInfo": {"Light": 1}}]})"));
+    EXPECT_EQ(
+        ReadJson(Path("p.Json")),
+        Parse(
+            R"({"profilename": "a", "profileUUID": "u", "extra": [1], "Device": [{"LightInfo": {"Light": 1}}]})"));
 
     ASSERT_TRUE(data.SaveSection(Parse(R"({"KeyList": []})"), Path("missing.Json")));
     EXPECT_EQ(ReadJson(Path("missing.Json")), Parse(R"({"Device": [{"KeyList": []}]})"));
@@ -274,7 +276,8 @@ TEST_F(ProfileDataTest, SetKeyListWithFewerEntriesChangesOnlyThose)
     const Json::Value stored = ReadJson(Path("p.Json"))["Device"][0]["KeyList"];
     ASSERT_EQ(stored.size(), 8u);
     for (Json::ArrayIndex i = 0; i < 8; ++i) {
-        EXPECT_EQ(stored[i]["Assignment"].asInt(), i < 5 ? 0x700000 + static_cast<int>(i) : 100 + static_cast<int>(i));
+        EXPECT_EQ(stored[i]["Assignment"].asInt(),
+                  i < 5 ? 0x700000 + static_cast<int>(i) : 100 + static_cast<int>(i));
         EXPECT_EQ(stored[i]["DefaultAssignment"].asInt(), 200 + static_cast<int>(i));
     }
 }
@@ -297,7 +300,8 @@ TEST_F(ProfileDataTest, LightListKeepsNullElementsAsAbsentEntries)
 TEST_F(ProfileDataTest, OtherSectionIsEditedWithoutTouchingTheActiveOne)
 {
     LoadSection(R"({"KeyList": [{"Assignment": 1}]})");
-    WriteBytes(Path("other.Json"), R"({"profilename": "o", "Device": [{"KeyList": [{"Assignment": 7340032}]}]})");
+    WriteBytes(Path("other.Json"),
+               R"({"profilename": "o", "Device": [{"KeyList": [{"Assignment": 7340032}]}]})");
     data.LoadOtherProfile(Path("other.Json"));
     std::vector<KeyListEntry> keys = data.GetOtherKeyList();
     ASSERT_EQ(keys.size(), 1u);
@@ -332,7 +336,8 @@ protected:
     void UseStem(const std::string& stem)
     {
         WriteBytes(Path("velto_light.config"),
-                   R"({"LightInfo": [[{"Guid": "unused"}, {"LightName": "mine", "Guid": ")" + stem + R"("}]]})");
+                   R"({"LightInfo": [[{"Guid": "unused"}, {"LightName": "mine", "Guid": ")" + stem +
+                       R"("}]]})");
         data.LoadLightConfig(Path("velto_light.config"));
     }
 };
