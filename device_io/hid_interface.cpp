@@ -226,36 +226,9 @@ bool HidInterface::open(const std::string& path, bool readAccess, bool writeAcce
     m_attributes = {node->vendorId, node->productId, node->version};
     const uint16_t lengths[kHidReportKinds] = {m_caps.inputReportByteLength, m_caps.outputReportByteLength,
                                                m_caps.featureReportByteLength};
-    size_t usageListTotal = 0;
     for (int k = 0; k < kHidReportKinds; ++k) {
-        const auto kind = static_cast<HidReportKind>(k);
         m_buffers[k].assign(lengths[k], 0);
-        std::vector<HidDataEntry>& table = m_entries[k];
-        for (const auto& c : m_preparsed->buttonCaps[k]) {
-            if (table.size() >= kMaxEntriesPerKind)
-                break;
-            HidDataEntry e;
-            e.isButton = true;
-            e.usagePage = c.usagePage;
-            e.reportId = c.reportId;
-            e.usageMin = c.usageMin;
-            e.usageMax = c.usageMax;
-            e.maxUsageListLength = hidMaxUsageListLength(*m_preparsed, kind, c.usagePage);
-            if (usageListTotal + e.maxUsageListLength > kMaxUsageListTotal)
-                break;
-            usageListTotal += e.maxUsageListLength;
-            e.usageList.assign(e.maxUsageListLength, 0);
-            table.push_back(std::move(e));
-        }
-        for (const auto& c : m_preparsed->valueCaps[k]) {
-            for (uint32_t u = c.usageMin; u <= c.usageMax && table.size() < kMaxEntriesPerKind; ++u) {
-                HidDataEntry e;
-                e.usagePage = c.usagePage;
-                e.reportId = c.reportId;
-                e.usage = static_cast<uint16_t>(u);
-                table.push_back(std::move(e));
-            }
-        }
+        m_entries[k] = buildEntryTable(*m_preparsed, static_cast<HidReportKind>(k));
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -327,6 +300,41 @@ bool HidInterface::write(const uint8_t* buffer, uint32_t count, uint32_t* bytesW
     if (bytesWritten)
         *bytesWritten = count;
     return true;
+}
+
+std::vector<HidDataEntry> HidInterface::buildEntryTable(const HidPreparsedData& preparsed, HidReportKind kind)
+{
+    const int k = static_cast<int>(kind);
+    std::vector<HidDataEntry> table;
+    size_t usageListTotal = 0;
+    for (const auto& c : preparsed.buttonCaps[k]) {
+        if (table.size() >= kMaxEntriesPerKind)
+            return table;
+        HidDataEntry e;
+        e.isButton = true;
+        e.usagePage = c.usagePage;
+        e.reportId = c.reportId;
+        e.usageMin = c.usageMin;
+        e.usageMax = c.usageMax;
+        e.maxUsageListLength = hidMaxUsageListLength(preparsed, kind, c.usagePage);
+        if (usageListTotal + e.maxUsageListLength > kMaxUsageListTotal)
+            return table;
+        usageListTotal += e.maxUsageListLength;
+        e.usageList.assign(e.maxUsageListLength, 0);
+        table.push_back(std::move(e));
+    }
+    for (const auto& c : preparsed.valueCaps[k]) {
+        for (uint32_t u = c.usageMin; u <= c.usageMax; ++u) {
+            if (table.size() >= kMaxEntriesPerKind)
+                return table;
+            HidDataEntry e;
+            e.usagePage = c.usagePage;
+            e.reportId = c.reportId;
+            e.usage = static_cast<uint16_t>(u);
+            table.push_back(std::move(e));
+        }
+    }
+    return table;
 }
 
 uint32_t HidInterface::unpackInputReport(const uint8_t* report, uint32_t reportLength, HidDataEntry* entries,

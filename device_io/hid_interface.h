@@ -115,6 +115,9 @@ public:
     // Fills the entries of the report's ID (the report's first byte) from an input report.
     static uint32_t unpackInputReport(const uint8_t* report, uint32_t reportLength, HidDataEntry* entries,
                                       uint32_t entryCount, const HidPreparsedData* preparsed);
+    // The parse table of one report kind, as open() builds it: one button entry per button
+    // capability, then one value entry per usage of each value capability (bounded in size).
+    static std::vector<HidDataEntry> buildEntryTable(const HidPreparsedData& preparsed, HidReportKind kind);
     // The same on this interface's own input table.
     uint32_t unpackInputReport(const uint8_t* report, uint32_t reportLength);
 

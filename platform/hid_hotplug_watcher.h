@@ -1,0 +1,52 @@
+#pragma once
+// Tells when HID nodes may have come or gone, so that the device list enumerates only then:
+// udev events of the hidraw subsystem, and changes of the simulator's nodes folder (inotify on
+// $ORVID_DEVSIM/nodes, or on the folders above it until they exist).
+
+#include <string>
+
+struct udev;
+struct udev_monitor;
+
+namespace orvid {
+
+class HidHotplugWatcher
+{
+public:
+    // Watches hidraw and, when `devsimFolder` is not empty, that simulator folder.
+    explicit HidHotplugWatcher(const std::string& devsimFolder);
+    // Watches hidraw and the folder of ORVID_DEVSIM.
+    HidHotplugWatcher();
+    ~HidHotplugWatcher();
+    HidHotplugWatcher(const HidHotplugWatcher&) = delete;
+    HidHotplugWatcher& operator=(const HidHotplugWatcher&) = delete;
+
+    // Readable when a change is waiting; poll it in an event loop and then call takeChanges().
+    int fd() const { return m_epollFd; }
+    // Consumes the waiting events without blocking; true when something changed.
+    bool takeChanges();
+    // Blocks until something changes (true), the time-out ends or abort() is called (false).
+    // timeoutMs < 0 waits without limit.
+    bool wait(int timeoutMs);
+    // From any thread: ends a blocked wait() and makes later ones return false until clearAbort().
+    void abort();
+    void clearAbort();
+
+    bool watchesHidraw() const { return m_monitor != nullptr; }
+    // What is being watched or why not, for diagnostics.
+    std::string status() const;
+
+private:
+    void armInotify();
+
+    int m_epollFd = -1;
+    int m_abortFd = -1;
+    int m_inotifyFd = -1;
+    int m_watch = -1;
+    std::string m_watchedPath;
+    std::string m_devsimFolder;
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+};
+
+} // namespace orvid
