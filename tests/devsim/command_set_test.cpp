@@ -1,0 +1,322 @@
+// The command channel and every command, end to end against the simulator: what was sent is
+// checked in the simulator's packet log, what was written in its memory.
+#include "device_io/command_set.h"
+#include "tests/devsim/devsim_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <numeric>
+#include <thread>
+
+namespace orvid::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+constexpr int kKeys = 126; // the simulated keyboard's key indices
+
+TEST(CommandPacket, ChecksumAndLimits)
+{
+    EXPECT_EQ(commandChecksum(buildCommandPacket(0, 0, 0).data()), 0x0000);
+    const CommandPacket info = buildCommandPacket(0x03, 0x22, 0);
+    EXPECT_EQ(commandChecksum(info.data()), 0x0025);
+    EXPECT_EQ(info[1], 0x25);
+    EXPECT_EQ(info[2], 0x00);
+    // Bytes 3-6 and 8-63 all 0xFF (byte 7 is 0 in a request).
+    Bytes all(56, 0xFF);
+    const CommandPacket full = buildCommandPacket(0xFF, 0xFF, 0xFFFF, all.data(), all.size());
+    EXPECT_EQ(commandChecksum(full.data()), 60 * 0xFF);
+
+    CommandChannel channel;
+    EXPECT_FALSE(channel.setMaxBlockLength(513));
+    EXPECT_EQ(channel.maxBlockLength(), 512);
+    EXPECT_TRUE(channel.setMaxBlockLength(512));
+    channel.setMode(CommandChannel::Receiver);
+    EXPECT_TRUE(channel.isReceiverMode());
+    EXPECT_EQ(channel.chunkSize(), 24);
+    channel.setMode(7); // anything else is wired
+    EXPECT_FALSE(channel.isReceiverMode());
+    EXPECT_EQ(channel.chunkSize(), 56);
+}
+
+enum class Way { Cable, Receiver };
+
+class ChannelTest : public ::testing::TestWithParam<Way>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        receiver = GetParam() == Way::Receiver;
+        sim.run({"plug", "keyboard", receiver ? "--receiver" : "--cable"});
+        ASSERT_TRUE(connect());
+        sim.log("keyboard"); // start with an empty log
+    }
+
+    bool connect()
+    {
+        const uint16_t product = receiver ? 0x50EC : 0x5055;
+        for (const HidPathInfo& info : HidInterface::listInterfaces()) {
+            if (info.attributes.vendorId == 0x320F && info.attributes.productId == product &&
+                info.usagePage == 0xFF1C && info.usage == 0x92) {
+                const auto way = receiver ? CommandChannel::Receiver : CommandChannel::Wired;
+                channel.setMode(way);
+                if (!channel.openInterface(way, info.path)) {
+                    return false;
+                }
+                channel.setOpen(true);
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no command interface found";
+        return false;
+    }
+
+    size_t chunk() const { return receiver ? 24 : 56; }
+    const char* via() const { return receiver ? "receiver" : "cable"; }
+
+    // The requests of one command cut into packets of `chunk` bytes at base + offset.
+    void expectChunks(const std::vector<LoggedPacket>& packets, uint8_t code, size_t total, size_t chunkSize,
+                      size_t base, const Bytes* data = nullptr)
+    {
+        ASSERT_EQ(packets.size(), (total + chunkSize - 1) / chunkSize) << "command " << int(code);
+        for (size_t i = 0; i < packets.size(); ++i) {
+            const Bytes& p = packets[i].bytes;
+            const size_t offset = i * chunkSize;
+            const size_t n = std::min(chunkSize, total - offset);
+            EXPECT_EQ(packets[i].via, via());
+            EXPECT_EQ(p[0], 0x04);
+            EXPECT_EQ(p[3], code);
+            EXPECT_EQ(p[4], n);
+            EXPECT_EQ(p[5] | p[6] << 8, base + offset);
+            EXPECT_EQ(p[1] | p[2] << 8, commandChecksum(p.data()));
+            if (data != nullptr) {
+                EXPECT_TRUE(std::equal(p.begin() + 8, p.begin() + 8 + n, data->begin() + offset));
+            }
+        }
+    }
+
+    Bytes pattern(size_t size, uint8_t seed)
+    {
+        Bytes b(size);
+        for (size_t i = 0; i < size; ++i) {
+            b[i] = static_cast<uint8_t>(seed + 7 * i);
+        }
+        return b;
+    }
+
+    Devsim sim;
+    CommandChannel channel;
+    bool receiver = false;
+};
+
+TEST_P(ChannelTest, EveryCommandReachesTheDeviceMemory)
+{
+    EXPECT_EQ(sendBegin(channel), 1);
+    EXPECT_EQ(sendEnd(channel), 1);
+    auto log = sim.log("keyboard");
+    ASSERT_EQ(log.size(), 4u); // each request answered, in order
+    EXPECT_EQ(log[0].bytes[3], 0x01);
+    EXPECT_EQ(log[2].bytes[3], 0x02);
+
+    // Information block: 1 packet by cable, 24 + 10 through the receiver; written back in one.
+    Bytes info(kInfoBlockSize);
+    ASSERT_EQ(readInfoBlock(channel, info.data()), 1);
+    EXPECT_EQ(info, sim.dump("keyboard", "info"));
+    expectChunks(sim.requests("keyboard"), 0x03, 34, chunk(), 0);
+    info[7] = 1;
+    ASSERT_EQ(writeInfoBlock(channel, info.data()), 1);
+    EXPECT_EQ(sim.dump("keyboard", "info"), info);
+    expectChunks(sim.requests("keyboard"), 0x04, 34, 56, 0, &info);
+
+    // Key tables with max block 3 × N.
+    ASSERT_TRUE(channel.setMaxBlockLength(3 * kKeys));
+    Bytes keys(3 * kKeys);
+    ASSERT_EQ(readKeyTable(channel, keys.data()), 1);
+    EXPECT_EQ(keys, sim.dump("keyboard", "keytable", 0, 3 * kKeys));
+    expectChunks(sim.requests("keyboard"), 0x07, 3 * kKeys, chunk(), 0);
+    Bytes lights(kKeys);
+    ASSERT_EQ(readKeyLightTable(channel, lights.data()), 1);
+    EXPECT_EQ(lights, sim.dump("keyboard", "keylight", 0, kKeys));
+    expectChunks(sim.requests("keyboard"), 0x1B, kKeys, chunk(), 0);
+
+    const Bytes table = pattern(3 * kKeys, 1);
+    ASSERT_EQ(writeKeyTable(channel, table.data(), 0), 1);
+    EXPECT_EQ(sim.dump("keyboard", "keytable", 0, 3 * kKeys), table);
+    expectChunks(sim.requests("keyboard"), 0x09, 3 * kKeys, chunk(), 0, &table);
+    const Bytes second = pattern(3 * kKeys, 2);
+    ASSERT_EQ(writeSecondKeyTable(channel, second.data(), 0), 1);
+    EXPECT_EQ(sim.dump("keyboard", "keytable2", 0, 3 * kKeys), second);
+    expectChunks(sim.requests("keyboard"), 0x27, 3 * kKeys, chunk(), 0, &second);
+
+    // Parameters: a settings block of profile 2 at 66.
+    const Bytes block = pattern(34, 3);
+    ASSERT_EQ(writeParameters(channel, block.data(), block.size(), 66), 1);
+    expectChunks(sim.requests("keyboard"), 0x06, 34, chunk(), 66, &block);
+    Bytes readBack(34);
+    ASSERT_EQ(readParameters(channel, readBack.data(), readBack.size(), 66), 1);
+    EXPECT_EQ(readBack, block);
+    EXPECT_EQ(sim.dump("keyboard", "params", 66, 34), block);
+    expectChunks(sim.requests("keyboard"), 0x05, 34, chunk(), 66);
+
+    // Colour page 2 (base 1024).
+    const Bytes colours = pattern(3 * kKeys, 4);
+    ASSERT_EQ(writeColourPage(channel, colours.data(), colours.size(), 2), 1);
+    EXPECT_EQ(sim.dump("keyboard", "colour", 1024, colours.size()), colours);
+    expectChunks(sim.requests("keyboard"), 0x0B, colours.size(), chunk(), 1024, &colours);
+    Bytes coloursBack(colours.size());
+    ASSERT_EQ(readColourPage(channel, coloursBack.data(), coloursBack.size(), 2), 1);
+    EXPECT_EQ(coloursBack, colours);
+    expectChunks(sim.requests("keyboard"), 0x0A, colours.size(), chunk(), 1024);
+
+    // A light frame of 3 × N bytes.
+    const Bytes frame = pattern(3 * kKeys, 5);
+    ASSERT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1);
+    EXPECT_EQ(sim.dump("keyboard", "frame", 0, frame.size()), frame);
+    expectChunks(sim.requests("keyboard"), 0x12, frame.size(), chunk(), 0, &frame);
+
+    // 100 bytes: 5 packets (24, 24, 24, 24, 4) through the receiver, 2 (56, 44) by cable...
+    const Bytes macros = pattern(100, 6);
+    ASSERT_EQ(writeMacroArea(channel, macros.data(), macros.size()), 1);
+    EXPECT_EQ(sim.dump("keyboard", "macro", 0, 100), macros);
+    expectChunks(sim.requests("keyboard"), 0x15, 100, chunk(), 0, &macros);
+    // ...but the shooting area always goes in 56-byte packets.
+    const Bytes shooting = pattern(100, 7);
+    ASSERT_EQ(writeShootingArea(channel, shooting.data(), shooting.size()), 1);
+    EXPECT_EQ(sim.dump("keyboard", "shooting", 0, 100), shooting);
+    expectChunks(sim.requests("keyboard"), 0x17, 100, 56, 0, &shooting);
+
+    Bytes status(6);
+    ASSERT_EQ(readStatus(channel, status.data(), status.size(), 0), 1);
+    EXPECT_EQ(status, (Bytes{80, 0, 0, 0, 0, 0}));
+    expectChunks(sim.requests("keyboard"), 0x1A, 6, 56, 0);
+
+    EXPECT_EQ(resumeLightControl(channel), 1);
+    EXPECT_EQ(sim.run({"status"})["devices"][0]["resume_requests"].asInt(), 1);
+    sim.log("keyboard");
+
+    // The link query: only through the receiver is anything sent.
+    EXPECT_TRUE(queryLink(channel));
+    EXPECT_EQ(sim.requests("keyboard").size(), receiver ? 1u : 0u);
+}
+
+TEST_P(ChannelTest, FailuresEndTheCommandWithTheirCode)
+{
+    Bytes table(512, 0);
+    // Whole-table writes refuse a page other than 0 without sending anything.
+    EXPECT_EQ(writeKeyTable(channel, table.data(), 1), -201);
+    EXPECT_EQ(writeSecondKeyTable(channel, table.data(), 1), -201);
+    EXPECT_TRUE(sim.requests("keyboard").empty());
+
+    // Status 0xFE (read past the parameter memory) ends the command at its first packet.
+    Bytes buffer(100);
+    EXPECT_EQ(readParameters(channel, buffer.data(), 100, 1020), -103);
+    EXPECT_EQ(sim.requests("keyboard").size(), 1u);
+
+    // A report of another command just ahead of the answer is passed over by the second read.
+    sim.run({"inject", "keyboard", "04 00 00 07 00 00 00 00 11", "--before-answer"});
+    Bytes info(kInfoBlockSize);
+    EXPECT_EQ(readInfoBlock(channel, info.data()), 1);
+    EXPECT_EQ(info, sim.dump("keyboard", "info"));
+    // A stray answer of the same command is taken, and its status 0xFF decides.
+    sim.run({"inject", "keyboard", "04 00 00 1c 00 00 00 ff", "--before-answer"});
+    EXPECT_EQ(resumeLightControl(channel), -102);
+
+    // A channel whose open flag is 0 sends nothing.
+    sim.log("keyboard");
+    channel.setOpen(false);
+    EXPECT_EQ(sendBegin(channel), 0);
+    EXPECT_EQ(readInfoBlock(channel, info.data()), 0);
+    EXPECT_TRUE(sim.requests("keyboard").empty());
+    channel.setOpen(true);
+
+    // The device is gone: the write fails.
+    sim.run({"unplug", "keyboard", receiver ? "--receiver" : "--cable"});
+    EXPECT_EQ(sendBegin(channel), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChannelTest, ::testing::Values(Way::Cable, Way::Receiver),
+                         [](const auto& info) { return info.param == Way::Cable ? "Cable" : "Receiver"; });
+
+class ReceiverTest : public ChannelTest
+{
+};
+
+TEST_P(ReceiverTest, UnreachableDeviceEndsCommandsWithMinus101)
+{
+    sim.run({"link", "keyboard", "off"});
+    Bytes info(kInfoBlockSize);
+    EXPECT_EQ(readInfoBlock(channel, info.data()), -101); // its first packet already
+    EXPECT_EQ(sim.requests("keyboard").size(), 1u);
+    EXPECT_FALSE(queryLink(channel));
+
+    // 0xAA ends the command even though a second read would still be allowed.
+    sim.run({"link", "keyboard", "on"});
+    sim.run({"inject", "keyboard", "04 00 00 aa", "--before-answer"});
+    EXPECT_EQ(sendBegin(channel), -101);
+    EXPECT_TRUE(queryLink(channel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Way, ReceiverTest, ::testing::Values(Way::Receiver),
+                         [](const auto&) { return "Receiver"; });
+
+class WiredTest : public ChannelTest
+{
+};
+
+TEST_P(WiredTest, LightFrameDropsOnlyThePacketsThatFindTheChannelBusy)
+{
+    const Bytes frame(3 * kKeys, 0x42); // 7 packets by cable
+    sim.run({"delay", "keyboard", "400"}); // the next answer takes 400 ms
+    auto status = std::async(std::launch::async, [this] {
+        Bytes s(6);
+        return readStatus(channel, s.data(), s.size(), 0);
+    });
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!channel.isBusy() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(channel.isBusy());
+    EXPECT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1); // every packet dropped
+    EXPECT_EQ(status.get(), 1);
+    EXPECT_TRUE(sim.requests("keyboard", 0x12).empty());
+
+    EXPECT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1);
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u);
+}
+
+TEST_P(WiredTest, TransfersEndAtTheirTimeOutOrWhenClosed)
+{
+    // No answer on both reads: 0 after two read time-outs.
+    sim.run({"mute", "keyboard", "1"});
+    auto start = Clock::now();
+    EXPECT_EQ(sendBegin(channel), 0);
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(2 * CommandChannel::kWiredTimeoutMs - 50));
+    EXPECT_LT(waited, std::chrono::milliseconds(2 * CommandChannel::kWiredTimeoutMs + 500));
+
+    // An answer that comes after its transaction gave up is not taken for a later request's.
+    sim.run({"delay", "keyboard", "2300"});
+    Bytes info(kInfoBlockSize);
+    EXPECT_EQ(readInfoBlock(channel, info.data()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the late answer arrives
+    sim.run({"poke", "keyboard", "info", "20", "5a"});
+    EXPECT_EQ(readInfoBlock(channel, info.data()), 1);
+    EXPECT_EQ(info[20], 0x5A);
+
+    // Closing the channel from another thread ends a blocked transfer at once.
+    sim.run({"mute", "keyboard", "1"});
+    auto blocked = std::async(std::launch::async, [this] { return sendBegin(channel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    start = Clock::now();
+    channel.close();
+    EXPECT_EQ(blocked.get(), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Way, WiredTest, ::testing::Values(Way::Cable), [](const auto&) { return "Cable"; });
+
+} // namespace
+} // namespace orvid::test
