@@ -1,0 +1,236 @@
+#include "pages/device_key_button.h"
+
+#include "pages/image_string.h"
+#include "pages/skin_colours.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace orvid {
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                            float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+} // namespace
+
+CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
+{
+    setProperty("uiclass", QString::fromLatin1(kClassName));
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CDeviceKeyButtonUI::SetLight(quint32 colour, int brightness, bool shown)
+{
+    m_lightColour = colour;
+    m_lightBrightness = brightness;
+    m_lightShown = shown;
+}
+
+void CDeviceKeyButtonUI::SetKeySetHidden(int hidden)
+{
+    if (m_keySetHidden == hidden)
+        return;
+    m_keySetHidden = hidden;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeyUnsetHidden(int hidden)
+{
+    if (m_keyUnsetHidden == hidden)
+        return;
+    m_keyUnsetHidden = hidden;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetRubberSelected(int selected)
+{
+    if (m_rubberSelected == selected)
+        return;
+    m_rubberSelected = selected;
+    update();
+}
+
+QColor CDeviceKeyButtonUI::UnpackLight(quint32 colour)
+{
+    return QColor(int(colour & 0xFF), int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF));
+}
+
+QColor CDeviceKeyButtonUI::DrawnLightColour() const
+{
+    if (!m_lightShown)
+        return QColor(0, 0, 0);
+    const int b = std::clamp(m_lightBrightness, 0, 255);
+    const QColor c = UnpackLight(m_lightColour);
+    return QColor(c.red() * b / 255, c.green() * b / 255, c.blue() * b / 255);
+}
+
+QColor CDeviceKeyButtonUI::LegendColour() const
+{
+    if (!m_lightShown)
+        return skin::kLegendUnlit;
+    const double t = std::clamp(m_lightBrightness, 0, 255) / 255.0;
+    return mix(skin::kLegendUnlit, UnpackLight(m_lightColour), t);
+}
+
+void CDeviceKeyButtonUI::setGmNameTextColor(const QString& v)
+{
+    // Accepted for the layouts' sake; it changes nothing.
+    m_gmNameTextColor = v;
+}
+
+void CDeviceKeyButtonUI::setShape(const QString& v)
+{
+    m_shape = v.isEmpty() ? QStringLiteral("key") : v.toLower();
+    update();
+}
+
+void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (isEnabled() && rect().contains(event->position().toPoint())) {
+        setDown(true);
+        emit notify(QStringLiteral("dbclick"), 0, 0);
+        update();
+        return;
+    }
+    QPushButton::mouseDoubleClickEvent(event);
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_shape == QLatin1String("glow"))
+        paintGlow(p, r, false);
+    else if (m_shape == QLatin1String("led"))
+        paintGlow(p, r, true);
+    else if (m_shape == QLatin1String("zone"))
+        paintGlow(p, r, false);
+    else if (m_shape == QLatin1String("area"))
+        paintArea(p, r);
+    else
+        paintKey(p, r);
+
+    // The light image of the layout, when it has one, over the drawn light.
+    if (m_lightShown && !m_lightImage.isEmpty()) {
+        p.setOpacity(std::clamp(m_lightBrightness, 0, 255) / 255.0);
+        DrawImageString(p, rect(), m_lightImage);
+        p.setOpacity(1.0);
+    }
+    paintMarks(p, r);
+}
+
+void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
+{
+    const QRectF r = outer.adjusted(3, 3, -3, -3);
+    const qreal radius = std::min<qreal>(5.0, std::min(r.width(), r.height()) / 4);
+    const bool down = isDown() || isChecked();
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, down ? skin::kCapBottom : skin::kCapTop);
+    g.setColorAt(1, down ? skin::kCapTop : skin::kCapBottom);
+    p.setPen(QPen(underMouse() ? skin::kCapBorder.lighter(140) : skin::kCapBorder, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    // A softer top face, as on a real cap.
+    const QRectF face = r.adjusted(3, 2, -3, -5);
+    if (face.width() > 4 && face.height() > 4) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 10));
+        p.drawRoundedRect(face, radius - 1, radius - 1);
+    }
+    if (!text().isEmpty()) {
+        QFont f = font();
+        const int lines = int(text().count(QLatin1Char('\n'))) + 1;
+        const qreal byHeight = face.height() / (lines * 1.6);
+        f.setPixelSize(std::max(7, int(std::min<qreal>(11.0, byHeight))));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(LegendColour());
+        p.drawText(face.adjusted(1, 0, -1, 0), Qt::AlignCenter, text());
+    }
+}
+
+void CDeviceKeyButtonUI::paintGlow(QPainter& p, const QRectF& r, bool round)
+{
+    const QColor lit = DrawnLightColour();
+    const qreal radius = round ? std::min(r.width(), r.height()) / 2 : 6;
+    if (!m_lightShown || (lit.red() == 0 && lit.green() == 0 && lit.blue() == 0)) {
+        p.setPen(QPen(QColor(0x24, 0x27, 0x2D), 1));
+        p.setBrush(skin::kDark);
+        p.drawRoundedRect(r, radius, radius);
+        return;
+    }
+    QRadialGradient g(r.center(), std::max(r.width(), r.height()) * 0.75);
+    QColor core = lit;
+    QColor edge = lit;
+    core.setAlpha(150);
+    edge.setAlpha(255);
+    g.setColorAt(0, core);
+    g.setColorAt(1, edge);
+    p.setPen(QPen(lit.lighter(130), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+void CDeviceKeyButtonUI::paintArea(QPainter& p, const QRectF& outer)
+{
+    const QRectF r = outer.adjusted(2, 2, -2, -2);
+    const bool active = underMouse() || isDown() || isChecked();
+    p.setPen(QPen(active ? skin::kCapBorder.lighter(160) : skin::kCapBorder, 1));
+    p.setBrush(QColor(255, 255, 255, active ? 26 : 12));
+    p.drawRoundedRect(r, 10, 10);
+    if (!text().isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(LegendColour());
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+}
+
+void CDeviceKeyButtonUI::paintMarks(QPainter& p, const QRectF& r)
+{
+    const bool cap = m_shape == QLatin1String("key") || m_shape == QLatin1String("area");
+    const QRectF body = cap ? r.adjusted(3, 3, -3, -3) : r;
+    if (m_keyUnsetHidden == 0) {
+        if (!DrawImageString(p, rect(), m_keyUnsetImage)) {
+            p.setPen(QPen(skin::kLegendUnlit, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(body.right() - 5, body.top() + 5), 2.5, 2.5);
+        }
+    }
+    if (m_keySetHidden == 0) {
+        if (!DrawImageString(p, rect(), m_keySetImage)) {
+            QPainterPath corner;
+            corner.moveTo(body.right() - 9, body.top() + 1);
+            corner.lineTo(body.right() - 1, body.top() + 1);
+            corner.lineTo(body.right() - 1, body.top() + 9);
+            corner.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(skin::kAccentWarm);
+            p.drawPath(corner);
+        }
+    }
+    if (m_rubberSelected || (cap && isChecked())) {
+        QPen pen(skin::kAccent, m_rubberSelected ? 1.6 : 2.0);
+        if (m_rubberSelected && !isChecked())
+            pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.setBrush(m_rubberSelected ? QColor(0x3E, 0xA6, 0xFF, 40) : QColor(Qt::transparent));
+        p.drawRoundedRect(body.adjusted(-1, -1, 1, 1), 6, 6);
+    }
+}
+
+} // namespace orvid

@@ -1,0 +1,95 @@
+// CDeviceKeyButtonUI: a key or a light on a device picture. The button draws itself: a key cap with
+// its legend (the button's text), a light area in its light colour at its brightness, and the marks
+// that show whether the key carries a function of its own and whether it is selected.
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QString>
+
+namespace orvid {
+
+class CDeviceKeyButtonUI : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString lightimage READ lightImage WRITE setLightImage)
+    Q_PROPERTY(QString keysetimage READ keySetImage WRITE setKeySetImage)
+    Q_PROPERTY(QString keyunsetimage READ keyUnsetImage WRITE setKeyUnsetImage)
+    Q_PROPERTY(QString gmnametextcolor READ gmNameTextColor WRITE setGmNameTextColor)
+    Q_PROPERTY(QString shape READ shape WRITE setShape)
+
+public:
+    static constexpr const char* kClassName = "DeviceKeyButton";
+
+    explicit CDeviceKeyButtonUI(QWidget* parent = nullptr);
+
+    QString GetClass() const { return QString::fromLatin1(kClassName); }
+
+    // Light colour as the device's frame step hands it over: red in bits 0-7, blue in bits 8-15,
+    // green in bits 16-23. Brightness 0-255 scales it. Stores only; the owner repaints the panel.
+    void SetLight(quint32 colour, int brightness, bool shown);
+    quint32 LightColour() const { return m_lightColour; }
+    int LightBrightness() const { return m_lightBrightness; }
+    bool LightShown() const { return m_lightShown; }
+
+    // 0 shows the mark, anything else hides it; repaints when the value changed.
+    void SetKeySetHidden(int hidden);
+    void SetKeyUnsetHidden(int hidden);
+    int KeySetHidden() const { return m_keySetHidden; }
+    int KeyUnsetHidden() const { return m_keyUnsetHidden; }
+
+    void SetRubberSelected(int selected);
+    int IsRubberSelected() const { return m_rubberSelected; }
+
+    // The colour the light is drawn in: the light colour scaled by the brightness.
+    QColor DrawnLightColour() const;
+    // The colour the legend is drawn in (the unlit grey when the light is off).
+    QColor LegendColour() const;
+
+    // Packs red, green and blue into the light-colour layout of SetLight.
+    static constexpr quint32 PackLight(int r, int g, int b)
+    {
+        return quint32(r & 0xFF) | quint32(b & 0xFF) << 8 | quint32(g & 0xFF) << 16;
+    }
+    static QColor UnpackLight(quint32 colour);
+
+    QString lightImage() const { return m_lightImage; }
+    void setLightImage(const QString& v) { m_lightImage = v; }
+    QString keySetImage() const { return m_keySetImage; }
+    void setKeySetImage(const QString& v) { m_keySetImage = v; }
+    QString keyUnsetImage() const { return m_keyUnsetImage; }
+    void setKeyUnsetImage(const QString& v) { m_keyUnsetImage = v; }
+    QString gmNameTextColor() const { return m_gmNameTextColor; }
+    void setGmNameTextColor(const QString& v);
+    // How the button is drawn: "key" (key cap, the default), "glow" (the light under a key),
+    // "led" (a round light), "zone" (a lit area), "area" (a button area of a mouse or headset).
+    QString shape() const { return m_shape; }
+    void setShape(const QString& v);
+
+signals:
+    void notify(const QString& type, qint64 wParam, qint64 lParam);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void paintKey(QPainter& p, const QRectF& r);
+    void paintGlow(QPainter& p, const QRectF& r, bool round);
+    void paintArea(QPainter& p, const QRectF& r);
+    void paintMarks(QPainter& p, const QRectF& r);
+
+    QString m_lightImage;
+    QString m_keySetImage;
+    QString m_keyUnsetImage;
+    QString m_gmNameTextColor;
+    QString m_shape = QStringLiteral("key");
+    quint32 m_lightColour = 255;
+    int m_lightBrightness = 200;
+    bool m_lightShown = false;
+    int m_keySetHidden = 1;
+    int m_keyUnsetHidden = 1;
+    int m_rubberSelected = 0;
+};
+
+} // namespace orvid

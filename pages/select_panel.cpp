@@ -1,0 +1,89 @@
+#include "pages/select_panel.h"
+
+#include "pages/device_body_painter.h"
+#include "pages/device_key_button.h"
+#include "pages/skin_colours.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace orvid {
+
+EdgeRect EdgeRect::Spanning(QPoint a, QPoint b)
+{
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())};
+}
+
+bool EdgeRect::Intersects(const EdgeRect& o) const
+{
+    return std::max(left, o.left) < std::min(right, o.right) && std::max(top, o.top) < std::min(bottom, o.bottom);
+}
+
+CSelectPanelUI::CSelectPanelUI(QWidget* parent) : QWidget(parent)
+{
+    setProperty("uiclass", QString::fromLatin1(kClassName));
+}
+
+void CSelectPanelUI::setBody(const QString& v)
+{
+    m_body = v.toLower();
+    update();
+}
+
+void CSelectPanelUI::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    event->accept();
+    if (!isEnabled())
+        return;
+    m_pressed = true;
+    m_anchor = event->position().toPoint();
+}
+
+void CSelectPanelUI::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (m_pressed)
+        m_selecting = true;
+    if (m_selecting) {
+        m_current = event->position().toPoint();
+        m_selection = EdgeRect::Spanning(m_anchor, m_current);
+        update();
+    }
+}
+
+void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    m_pressed = false;
+    if (!m_selecting)
+        return;
+    m_selecting = false;
+    m_anchor = m_current;
+    for (QObject* child : children()) {
+        auto* button = qobject_cast<CDeviceKeyButtonUI*>(child);
+        if (!button)
+            continue;
+        button->SetRubberSelected(EdgeRect::Of(button->geometry()).Intersects(m_selection) ? 1 : 0);
+    }
+    update();
+    emit notify(QStringLiteral("click_select_end"), 0, 0);
+}
+
+void CSelectPanelUI::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintDeviceBody(p, QRectF(rect()), m_body);
+    if (m_selecting) {
+        // Only while dragging: the band itself is not kept once the buttons are marked.
+        const QRect band(QPoint(m_selection.left, m_selection.top),
+                         QPoint(m_selection.right - 1, m_selection.bottom - 1));
+        p.setPen(QPen(skin::kAccent, 1, Qt::DashLine));
+        p.setBrush(QColor(0x3E, 0xA6, 0xFF, 28));
+        p.drawRect(band);
+    }
+}
+
+} // namespace orvid

@@ -1,0 +1,65 @@
+// CSelectPanelUI: the panel that holds a device picture's key and light buttons. Dragging over it
+// marks the buttons the band touches as rubber-band selected and then sends "click_select_end".
+// The panel draws the device body named by its "body" attribute behind its buttons.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace orvid {
+
+// A rectangle whose right and bottom edges are exclusive: two rectangles that only share an edge
+// do not intersect.
+struct EdgeRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    static EdgeRect Spanning(QPoint a, QPoint b);
+    static EdgeRect Of(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+    bool Intersects(const EdgeRect& o) const;
+    friend bool operator==(const EdgeRect&, const EdgeRect&) = default;
+};
+
+class CSelectPanelUI : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString body READ body WRITE setBody)
+
+public:
+    static constexpr const char* kClassName = "SelectPanel";
+
+    explicit CSelectPanelUI(QWidget* parent = nullptr);
+
+    QString GetClass() const { return QString::fromLatin1(kClassName); }
+
+    bool IsPressed() const { return m_pressed; }
+    bool IsSelecting() const { return m_selecting; }
+    EdgeRect SelectionRect() const { return m_selection; }
+
+    // "keyboard", "mouse", "mousepad", "headset" or empty (nothing drawn).
+    QString body() const { return m_body; }
+    void setBody(const QString& v);
+
+signals:
+    void notify(const QString& type, qint64 wParam, qint64 lParam);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+    bool m_selecting = false;
+    QPoint m_anchor;
+    QPoint m_current;
+    EdgeRect m_selection;
+    QString m_body;
+};
+
+} // namespace orvid
