@@ -92,22 +92,25 @@ void paintHeadset(QPainter& p, const QRectF& rect)
     const QRectF r(rect.center().x() - w / 2, rect.top() + 6, w, rect.height() - 12);
     const qreal cupW = w * 0.26;
     const qreal cupH = r.height() * 0.46;
-    const QRectF left(r.left(), r.bottom() - cupH, cupW, cupH);
-    const QRectF right(r.right() - cupW, r.bottom() - cupH, cupW, cupH);
+    const qreal cupTop = r.bottom() - cupH - r.height() * 0.12;
+    const QRectF left(r.left(), cupTop, cupW, cupH);
+    const QRectF right(r.right() - cupW, cupTop, cupW, cupH);
     // Headband.
     QPainterPath band;
     band.moveTo(left.center().x(), left.top() + 6);
-    band.cubicTo(left.center().x(), r.top() - r.height() * 0.1, right.center().x(), r.top() - r.height() * 0.1,
+    band.cubicTo(left.center().x(), r.top() - r.height() * 0.05, right.center().x(), r.top() - r.height() * 0.05,
                  right.center().x(), right.top() + 6);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(skin::kBodyBorder, w * 0.07, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(band);
     p.setPen(QPen(skin::kBodyTop.lighter(120), w * 0.045, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(band);
-    // Microphone boom on the left cup.
-    p.setPen(QPen(skin::kBodyBorder, 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(left.center().x(), left.bottom() - cupH * 0.2),
-               QPointF(left.center().x() + w * 0.2, left.bottom() + 2));
+    // Microphone boom from the left cup towards the mouth.
+    QPainterPath boom;
+    boom.moveTo(left.center().x() + cupW * 0.2, left.bottom() - cupH * 0.3);
+    boom.quadTo(left.right() + w * 0.02, r.bottom() - 2, left.right() + w * 0.16, r.bottom() - 4);
+    p.setPen(QPen(skin::kBodyBorder.lighter(115), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(boom);
     // Ear cups.
     p.setPen(QPen(skin::kBodyBorder, 1.5));
     p.setBrush(bodyGradient(left));

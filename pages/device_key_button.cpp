@@ -3,6 +3,7 @@
 #include "pages/image_string.h"
 #include "pages/skin_colours.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,23 @@ QColor mix(const QColor& a, const QColor& b, double t)
     t = std::clamp(t, 0.0, 1.0);
     return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
                             float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+// The largest bold font up to maxPixels (and at least 6) in which every line of text fits into size.
+QFont fittedFont(QFont f, const QString& text, QSizeF size, int maxPixels)
+{
+    f.setBold(true);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int px = maxPixels; px >= 6; --px) {
+        f.setPixelSize(px);
+        const QFontMetricsF m(f);
+        bool fits = m.height() * lines.size() <= size.height() + 1;
+        for (const QString& line : lines)
+            fits = fits && m.horizontalAdvance(line) <= size.width();
+        if (fits)
+            return f;
+    }
+    return f;
 }
 
 } // namespace
@@ -150,14 +168,9 @@ void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
         p.drawRoundedRect(face, radius - 1, radius - 1);
     }
     if (!text().isEmpty()) {
-        QFont f = font();
-        const int lines = int(text().count(QLatin1Char('\n'))) + 1;
-        const qreal byHeight = face.height() / (lines * 1.6);
-        f.setPixelSize(std::max(7, int(std::min<qreal>(11.0, byHeight))));
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(fittedFont(font(), text(), QSizeF(r.width() - 4, face.height()), 11));
         p.setPen(LegendColour());
-        p.drawText(face.adjusted(1, 0, -1, 0), Qt::AlignCenter, text());
+        p.drawText(face.adjusted(-2, 0, 2, 0), Qt::AlignCenter, text());
     }
 }
 
@@ -191,10 +204,7 @@ void CDeviceKeyButtonUI::paintArea(QPainter& p, const QRectF& outer)
     p.setBrush(QColor(255, 255, 255, active ? 26 : 12));
     p.drawRoundedRect(r, 10, 10);
     if (!text().isEmpty()) {
-        QFont f = font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(fittedFont(font(), text(), r.size() - QSizeF(4, 4), 12));
         p.setPen(LegendColour());
         p.drawText(r, Qt::AlignCenter, text());
     }

@@ -1,0 +1,105 @@
+#include "tests/controls/test_loader.h"
+
+#include "pages/custom_controls.h"
+#include "pages/image_string.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace orvid::test {
+
+namespace {
+
+// A feature page or device object not built in this test: a framed box that names itself.
+class Placeholder : public QWidget
+{
+public:
+    Placeholder(const QString& cls, QWidget* parent) : QWidget(parent), m_cls(cls)
+    {
+        setProperty("uiclass", cls);
+        setMinimumHeight(24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_cls.endsWith(QLatin1String("UI")))
+            return;
+        QPainter p(this);
+        p.setPen(QPen(QColor(0x33, 0x37, 0x40), 1, Qt::DashLine));
+        p.drawRoundedRect(rect().adjusted(1, 1, -2, -2), 6, 6);
+        p.setPen(QColor(0x5c, 0x63, 0x70));
+        p.drawText(rect(), Qt::AlignCenter, objectName());
+    }
+
+private:
+    QString m_cls;
+};
+
+} // namespace
+
+QWidget* TestLayoutLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
+{
+    QWidget* w = CreateCustomControl(className, parent);
+    if (!w && !className.startsWith(QLatin1Char('Q')))
+        w = new Placeholder(className, parent);
+    if (!w)
+        return QUiLoader::createWidget(className, parent, name);
+    w->setObjectName(name);
+    return w;
+}
+
+QString SkinFolder()
+{
+    const char* src = std::getenv("ORVID_SOURCE_DIR");
+    return QDir(QString::fromLocal8Bit(src ? src : ".")).filePath(QStringLiteral("skin"));
+}
+
+void EnsureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "controls_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    SetImageFolder(SkinFolder());
+}
+
+QWidget* LoadLayout(const QString& file, QWidget* parent)
+{
+    EnsureApplication();
+    QFile f(QDir(SkinFolder()).filePath(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    TestLayoutLoader loader;
+    QWidget* w = loader.load(&f, parent);
+    if (!w)
+        return nullptr;
+    QFile qss(QDir(SkinFolder()).filePath(QStringLiteral("devices.qss")));
+    if (qss.open(QIODevice::ReadOnly))
+        w->setStyleSheet(QString::fromUtf8(qss.readAll()));
+    w->setAttribute(Qt::WA_StyledBackground);
+    return w;
+}
+
+QString SaveScreenshot(QWidget* widget, const QString& name)
+{
+    const char* bin = std::getenv("ORVID_BINARY_DIR");
+    QDir dir(QString::fromLocal8Bit(bin ? bin : "."));
+    dir.mkpath(QStringLiteral("screenshots/controls"));
+    const QString path = dir.filePath(QStringLiteral("screenshots/controls/%1.png").arg(name));
+    QPixmap pixmap(widget->size());
+    pixmap.fill(QColor(0x12, 0x14, 0x18));
+    widget->render(&pixmap);
+    pixmap.save(path);
+    return path;
+}
+
+} // namespace orvid::test
