@@ -40,7 +40,8 @@ void CAudioRecordUI::paintEvent(QPaintEvent*)
         // A value beyond full scale would draw above the control: keep it inside.
         const qint64 v = std::clamp<qint64>(m_values[std::size_t(i)], 0, kFullScale);
         const int top = h - int(v * h / kFullScale);
-        p.drawLine(2 * i, top, 2 * i, h - 1);
+        if (top < h)
+            p.drawLine(2 * i, top, 2 * i, h - 1);
     }
 }
 
