@@ -350,8 +350,8 @@ uint32_t HidInterface::unpackInputReport(const uint8_t* report, uint32_t reportL
             continue;
         if (e.isButton) {
             uint32_t n = static_cast<uint32_t>(e.usageList.size());
-            e.status = hidGetUsages(*preparsed, HidReportKind::Input, e.usagePage, 0, e.usageList.data(), n, report,
-                                    reportLength);
+            e.status = hidGetUsages(*preparsed, HidReportKind::Input, e.usagePage, 0, e.usageList.data(), n,
+                                    report, reportLength);
             // Keep the usages within this entry's range, packed to the front, 0 after the last.
             const uint32_t have = std::min<uint32_t>(n, static_cast<uint32_t>(e.usageList.size()));
             uint32_t kept = 0;
@@ -372,8 +372,8 @@ uint32_t HidInterface::unpackInputReport(const uint8_t* report, uint32_t reportL
             }
             e.rawValue = raw;
             int32_t scaled = 0;
-            e.status = hidGetScaledUsageValue(*preparsed, HidReportKind::Input, e.usagePage, 0, e.usage, scaled,
-                                              report, reportLength);
+            e.status = hidGetScaledUsageValue(*preparsed, HidReportKind::Input, e.usagePage, 0, e.usage,
+                                              scaled, report, reportLength);
             e.scaledValue = scaled;
         }
         e.isDataSet = true;

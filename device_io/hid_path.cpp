@@ -14,9 +14,8 @@ size_t findNoCase(std::string_view text, std::string_view marker, bool last)
     size_t found = std::string_view::npos;
     for (size_t i = 0; i + marker.size() <= text.size(); ++i) {
         size_t k = 0;
-        while (k < marker.size() &&
-               std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                   std::tolower(static_cast<unsigned char>(marker[k])))
+        while (k < marker.size() && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                                        std::tolower(static_cast<unsigned char>(marker[k])))
             ++k;
         if (k == marker.size()) {
             found = i;
@@ -45,7 +44,8 @@ uint32_t hidPathNumberAfter(std::string_view path, std::string_view marker)
     return value;
 }
 
-std::string makeHidInterfacePath(const std::string& nodePath, uint32_t interfaceNumber, uint32_t collectionNumber)
+std::string makeHidInterfacePath(const std::string& nodePath, uint32_t interfaceNumber,
+                                 uint32_t collectionNumber)
 {
     char suffix[40];
     std::snprintf(suffix, sizeof(suffix), "&mi_%02x&col%02x", interfaceNumber, collectionNumber);

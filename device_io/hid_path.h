@@ -20,7 +20,8 @@ inline uint32_t hidPathCollectionNumber(std::string_view path)
     return hidPathNumberAfter(path, "&col");
 }
 
-std::string makeHidInterfacePath(const std::string& nodePath, uint32_t interfaceNumber, uint32_t collectionNumber);
+std::string makeHidInterfacePath(const std::string& nodePath, uint32_t interfaceNumber,
+                                 uint32_t collectionNumber);
 
 // The node path of an interface path: everything before its last "&mi_"; empty when it has none.
 std::string hidNodePathOf(std::string_view interfacePath);

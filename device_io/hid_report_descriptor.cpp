@@ -256,7 +256,8 @@ bool Parser::globalItem(uint8_t tag, uint32_t value, uint8_t size)
     case 0x5: {
         // A 4-bit two's complement nibble as the standard has it; larger values as signed numbers.
         int64_t e = signExtend(value, size);
-        m_globals.unitExponent = (size == 1 && value <= 0x0F) ? (value >= 8 ? int(value) - 16 : int(value)) : clamp32(e);
+        m_globals.unitExponent =
+            (size == 1 && value <= 0x0F) ? (value >= 8 ? int(value) - 16 : int(value)) : clamp32(e);
         break;
     }
     case 0x6:
@@ -328,7 +329,8 @@ bool Parser::localItem(uint8_t tag, uint32_t value, uint8_t size)
         if (m_locals.haveMin && m_locals.haveMax) {
             if (m_locals.usages.size() >= kHidMaxDescriptorBytes)
                 return fail("too many usages");
-            m_locals.usages.push_back({m_locals.min, m_locals.max, m_locals.minExtended, m_locals.maxExtended});
+            m_locals.usages.push_back(
+                {m_locals.min, m_locals.max, m_locals.minExtended, m_locals.maxExtended});
             m_locals.haveMin = m_locals.haveMax = false;
         }
         break;
@@ -391,7 +393,8 @@ bool Parser::addField(HidReportKind kind, uint32_t flags)
     item.reportSize = m_globals.reportSize;
     item.reportCount = m_globals.reportCount;
     item.logicalMin = clamp32(m_globals.logicalMin);
-    item.logicalMax = clamp32(resolveMax(m_globals.logicalMin, m_globals.logicalMaxRaw, m_globals.logicalMaxSize));
+    item.logicalMax =
+        clamp32(resolveMax(m_globals.logicalMin, m_globals.logicalMaxRaw, m_globals.logicalMaxSize));
     item.physicalMin = clamp32(m_globals.physicalMin);
     item.physicalMax =
         clamp32(resolveMax(m_globals.physicalMin, m_globals.physicalMaxRaw, m_globals.physicalMaxSize));
@@ -554,8 +557,10 @@ void Parser::finish()
             len = std::max<uint16_t>(len, static_cast<uint16_t>(r.dataBytes() + 1));
         }
         for (int k = 0; k < kHidReportKinds; ++k) {
-            caps.numberButtonCaps[k] = static_cast<uint16_t>(std::min<size_t>(top.buttonCaps[k].size(), 0xFFFF));
-            caps.numberValueCaps[k] = static_cast<uint16_t>(std::min<size_t>(top.valueCaps[k].size(), 0xFFFF));
+            caps.numberButtonCaps[k] =
+                static_cast<uint16_t>(std::min<size_t>(top.buttonCaps[k].size(), 0xFFFF));
+            caps.numberValueCaps[k] =
+                static_cast<uint16_t>(std::min<size_t>(top.valueCaps[k].size(), 0xFFFF));
             caps.numberDataIndices[k] = static_cast<uint16_t>(dataIndex[k]);
         }
     }

@@ -48,8 +48,8 @@ uint32_t checkReport(const HidTopCollection& tc, HidReportKind kind, const uint8
 }
 
 // Finds the value capability for a usage: Success with `cap` set, or why not.
-uint32_t findValueCap(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage, uint16_t linkCollection,
-                      uint16_t usage, uint8_t reportId, const HidValueCaps*& cap)
+uint32_t findValueCap(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage,
+                      uint16_t linkCollection, uint16_t usage, uint8_t reportId, const HidValueCaps*& cap)
 {
     bool elsewhere = false;
     for (const auto& c : tc.valueCaps[static_cast<int>(kind)]) {
@@ -100,8 +100,9 @@ uint32_t hidMaxUsageListLength(const HidTopCollection& tc, HidReportKind kind, u
     return static_cast<uint32_t>(total > kHidMaxReportCount ? kHidMaxReportCount : total);
 }
 
-uint32_t hidGetUsages(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage, uint16_t linkCollection,
-                      uint16_t* usageList, uint32_t& usageCount, const uint8_t* report, uint32_t reportLength)
+uint32_t hidGetUsages(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage,
+                      uint16_t linkCollection, uint16_t* usageList, uint32_t& usageCount,
+                      const uint8_t* report, uint32_t reportLength)
 {
     const uint32_t capacity = usageList ? usageCount : 0;
     usageCount = 0;
@@ -140,8 +141,9 @@ uint32_t hidGetUsages(const HidTopCollection& tc, HidReportKind kind, uint16_t u
     return found > capacity ? HidStatus::BufferTooSmall : HidStatus::Success;
 }
 
-uint32_t hidGetUsageValue(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage, uint16_t linkCollection,
-                          uint16_t usage, uint32_t& value, const uint8_t* report, uint32_t reportLength)
+uint32_t hidGetUsageValue(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage,
+                          uint16_t linkCollection, uint16_t usage, uint32_t& value, const uint8_t* report,
+                          uint32_t reportLength)
 {
     value = 0;
     const HidValueCaps* cap = nullptr;
@@ -149,8 +151,8 @@ uint32_t hidGetUsageValue(const HidTopCollection& tc, HidReportKind kind, uint16
 }
 
 uint32_t hidGetScaledUsageValue(const HidTopCollection& tc, HidReportKind kind, uint16_t usagePage,
-                                uint16_t linkCollection, uint16_t usage, int32_t& value, const uint8_t* report,
-                                uint32_t reportLength)
+                                uint16_t linkCollection, uint16_t usage, int32_t& value,
+                                const uint8_t* report, uint32_t reportLength)
 {
     value = 0;
     const HidValueCaps* cap = nullptr;
@@ -170,9 +172,9 @@ uint32_t hidGetScaledUsageValue(const HidTopCollection& tc, HidReportKind kind, 
     if (v < lmin || v > lmax)
         return cap->hasNull ? HidStatus::Null : HidStatus::ValueOutOfRange;
     // Both spans fit in 33 bits, so their product needs more than 64: scale in long double.
-    const long double scaled =
-        static_cast<long double>(pmin) +
-        static_cast<long double>(v - lmin) * static_cast<long double>(pmax - pmin) / static_cast<long double>(lmax - lmin);
+    const long double scaled = static_cast<long double>(pmin) + static_cast<long double>(v - lmin) *
+                                                                    static_cast<long double>(pmax - pmin) /
+                                                                    static_cast<long double>(lmax - lmin);
     value = static_cast<int32_t>(std::clamp<long double>(scaled, INT32_MIN, INT32_MAX));
     return HidStatus::Success;
 }

@@ -24,7 +24,8 @@ bool validNodeName(const std::string& name)
     if (name.empty() || name.size() > 100)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -91,22 +92,24 @@ bool parseDevsimNodeJson(const std::string& text, const std::string& nodeBase, H
     id.backend = HidNodeBackend::Devsim;
     id.busName = "devsim";
     QJsonParseError err{};
-    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<int>(text.size())),
-                                                &err);
+    QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<int>(text.size())), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         id.problem = "node description is not a JSON object";
         return false;
     }
     QJsonObject o = doc.object();
     uint16_t iface = 0;
-    if (!readU16(o, "vendor_id", id.vendorId, id.problem) || !readU16(o, "product_id", id.productId, id.problem) ||
+    if (!readU16(o, "vendor_id", id.vendorId, id.problem) ||
+        !readU16(o, "product_id", id.productId, id.problem) ||
         !readU16(o, "version", id.version, id.problem) || !readU16(o, "interface_number", iface, id.problem))
         return false;
     id.interfaceNumber = iface;
     id.manufacturer = o.value(QLatin1String("manufacturer")).toString().toStdString();
     id.product = o.value(QLatin1String("product")).toString().toStdString();
     id.serial = o.value(QLatin1String("serial")).toString().toStdString();
-    if (!parseHexBytes(o.value(QLatin1String("descriptor_hex")).toString().toStdString(), id.reportDescriptor) ||
+    if (!parseHexBytes(o.value(QLatin1String("descriptor_hex")).toString().toStdString(),
+                       id.reportDescriptor) ||
         id.reportDescriptor.empty()) {
         id.reportDescriptor.clear();
         id.problem = "missing or bad \"descriptor_hex\"";

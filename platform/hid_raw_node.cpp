@@ -98,8 +98,8 @@ HidRawNode::~HidRawNode()
         ::close(m_abortFd);
 }
 
-std::unique_ptr<HidRawNode> HidRawNode::open(const HidNodeIdentity& identity, bool readAccess, bool writeAccess,
-                                             std::string* error)
+std::unique_ptr<HidRawNode> HidRawNode::open(const HidNodeIdentity& identity, bool readAccess,
+                                             bool writeAccess, std::string* error)
 {
     const std::string& path = identity.nodePath;
     int fd = -1;
@@ -187,22 +187,23 @@ HidIoResult HidRawNode::write(const uint8_t* data, size_t length, int timeoutMs)
         ++data;
         --length;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         if (isAborted())
             return HidIoResult::Aborted;
         HidIoResult ready = waitFor(POLLOUT, timeoutMs, deadline);
         if (ready != HidIoResult::Ok)
             return ready;
-        ssize_t n = m_identity.backend == HidNodeBackend::Devsim
-                        ? ::send(m_fd, data, length, MSG_NOSIGNAL)
-                        : ::write(m_fd, data, length);
+        ssize_t n = m_identity.backend == HidNodeBackend::Devsim ? ::send(m_fd, data, length, MSG_NOSIGNAL)
+                                                                 : ::write(m_fd, data, length);
         if (n >= 0)
             return HidIoResult::Ok;
         if (errno == EAGAIN || errno == EINTR)
             continue;
         m_lastError = errnoText("write", errno);
-        return (errno == ENODEV || errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)
+        // hidraw answers ENODEV or EIO once its device is gone; a socket EPIPE or ECONNRESET.
+        return (errno == ENODEV || errno == EIO || errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)
                    ? HidIoResult::Gone
                    : HidIoResult::Error;
     }
@@ -211,7 +212,8 @@ HidIoResult HidRawNode::write(const uint8_t* data, size_t length, int timeoutMs)
 HidIoResult HidRawNode::read(uint8_t* buffer, size_t capacity, size_t& bytesRead, int timeoutMs)
 {
     bytesRead = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         if (isAborted())
             return HidIoResult::Aborted;
@@ -231,7 +233,8 @@ HidIoResult HidRawNode::read(uint8_t* buffer, size_t capacity, size_t& bytesRead
         if (errno == EAGAIN || errno == EINTR)
             continue;
         m_lastError = errnoText("read", errno);
-        return (errno == ENODEV || errno == ECONNRESET) ? HidIoResult::Gone : HidIoResult::Error;
+        return (errno == ENODEV || errno == EIO || errno == ECONNRESET) ? HidIoResult::Gone
+                                                                        : HidIoResult::Error;
     }
 }
 

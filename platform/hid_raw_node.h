@@ -57,8 +57,8 @@ public:
     HidRawNode& operator=(const HidRawNode&) = delete;
 
     // Opens the node named by identity.nodePath (the identity is kept as given).
-    static std::unique_ptr<HidRawNode> open(const HidNodeIdentity& identity, bool readAccess, bool writeAccess,
-                                            std::string* error);
+    static std::unique_ptr<HidRawNode> open(const HidNodeIdentity& identity, bool readAccess,
+                                            bool writeAccess, std::string* error);
 
     const HidNodeIdentity& identity() const { return m_identity; }
 

@@ -88,7 +88,8 @@ bool descriptorFromIoctl(const std::string& devNode, std::vector<uint8_t>& out, 
 {
     int fd = ::open(devNode.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        problem = "no report descriptor in sysfs and " + devNode + " can't be opened: " + std::strerror(errno);
+        problem =
+            "no report descriptor in sysfs and " + devNode + " can't be opened: " + std::strerror(errno);
         return false;
     }
     int size = 0;
@@ -216,7 +217,8 @@ std::vector<HidNodeIdentity> listHidrawNodes()
         return listHidrawNodesInSysfs("/sys", "/dev");
     std::vector<HidNodeIdentity> nodes;
     udev_enumerate* e = udev_enumerate_new(u);
-    bool ok = e && udev_enumerate_add_match_subsystem(e, "hidraw") >= 0 && udev_enumerate_scan_devices(e) >= 0;
+    bool ok =
+        e && udev_enumerate_add_match_subsystem(e, "hidraw") >= 0 && udev_enumerate_scan_devices(e) >= 0;
     if (ok) {
         udev_list_entry* entry = nullptr;
         udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e))

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     for (const auto& tc : parse.collections) {
         std::vector<HidDataEntry> table = HidInterface::buildEntryTable(tc, HidReportKind::Input);
-        HidInterface::unpackInputReport(report, reportLen, table.data(), static_cast<uint32_t>(table.size()), &tc);
+        HidInterface::unpackInputReport(report, reportLen, table.data(), static_cast<uint32_t>(table.size()),
+                                        &tc);
         for (int k = 0; k < kHidReportKinds; ++k) {
             const auto kind = static_cast<HidReportKind>(k);
             for (const auto& c : tc.buttonCaps[k]) {

@@ -23,7 +23,8 @@ std::string makeTempFolder()
 }
 
 FakeDevsimNode::FakeDevsimNode(const std::string& folder, const std::string& name, uint16_t vendor,
-                               uint16_t product, uint16_t interfaceNumber, const std::vector<uint8_t>& descriptor)
+                               uint16_t product, uint16_t interfaceNumber,
+                               const std::vector<uint8_t>& descriptor)
 {
     ::mkdir((folder + "/nodes").c_str(), 0700);
     m_base = folder + "/nodes/" + name;

@@ -75,7 +75,8 @@ TEST(HidDescriptorParser, FindsTheReportsOfEveryRealDescriptor)
             // Caps lengths are the longest report of each kind plus the ID byte.
             uint32_t longest[kHidReportKinds] = {};
             for (const auto& r : tc.reports)
-                longest[static_cast<int>(r.kind)] = std::max(longest[static_cast<int>(r.kind)], r.dataBytes() + 1);
+                longest[static_cast<int>(r.kind)] =
+                    std::max(longest[static_cast<int>(r.kind)], r.dataBytes() + 1);
             EXPECT_EQ(tc.caps.inputReportByteLength, longest[0]);
             EXPECT_EQ(tc.caps.outputReportByteLength, longest[1]);
             EXPECT_EQ(tc.caps.featureReportByteLength, longest[2]);
@@ -89,8 +90,8 @@ TEST(HidDescriptorParser, FindsTheReportsOfEveryRealDescriptor)
 
 TEST(HidDescriptorParser, RefusesBrokenDescriptorsWithAReason)
 {
-    const std::vector<uint8_t> ok = {0x06, 0x1c, 0xff, 0x09, 0x92, 0xa1, 0x01, 0x75, 0x08,
-                                     0x95, 0x3f, 0x81, 0x02, 0xc0};
+    const std::vector<uint8_t> ok = {0x06, 0x1c, 0xff, 0x09, 0x92, 0xa1, 0x01,
+                                     0x75, 0x08, 0x95, 0x3f, 0x81, 0x02, 0xc0};
     struct Case
     {
         const char* what;
@@ -106,8 +107,8 @@ TEST(HidDescriptorParser, RefusesBrokenDescriptorsWithAReason)
         {"absurd report size", {0xa1, 0x01, 0x77, 0x00, 0x00, 0x01, 0x00}, "report size"},
         {"absurd report count", {0xa1, 0x01, 0x97, 0xff, 0xff, 0xff, 0x7f}, "report count"},
         {"report too long",
-         {0xa1, 0x01, 0x76, 0x00, 0x01, 0x96, 0x00, 0x10, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81,
-          0x02},
+         {0xa1, 0x01, 0x76, 0x00, 0x01, 0x96, 0x00, 0x10, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02,
+          0x81, 0x02},
          "grows beyond"},
         {"report ID 0", {0xa1, 0x01, 0x85, 0x00}, "invalid report ID"},
         {"pop without push", {0xb4}, "pop without push"},
@@ -135,16 +136,16 @@ TEST(HidDescriptorParser, GlobalsPushPopExtendedUsagesAndLongItems)
     // Push/pop restores the usage page and report size; an extended usage carries its own page;
     // a long item is skipped.
     const std::vector<uint8_t> bytes = {
-        0x05, 0x01, 0x09, 0x02, 0xa1, 0x01,             // mouse application
-        0x85, 0x02, 0x75, 0x08, 0x95, 0x01,             // ID 2, 8 bits × 1
-        0xa4,                                           // push
-        0x05, 0x09, 0x75, 0x01, 0x95, 0x08,             // buttons page, 1 bit × 8
+        0x05, 0x01, 0x09, 0x02, 0xa1, 0x01, // mouse application
+        0x85, 0x02, 0x75, 0x08, 0x95, 0x01, // ID 2, 8 bits × 1
+        0xa4,                               // push
+        0x05, 0x09, 0x75, 0x01, 0x95, 0x08, // buttons page, 1 bit × 8
         0x19, 0x01, 0x29, 0x08, 0x15, 0x00, 0x25, 0x01, 0x81, 0x02,
-        0xb4,                                           // pop: page 1, 8 bits × 1
-        0xfe, 0x02, 0x10, 0xaa, 0xbb,                   // long item
-        0x0b, 0x38, 0x02, 0x0c, 0x00,                   // usage 0x000C:0238 (AC Pan), extended
-        0x15, 0x81, 0x25, 0x7f, 0x81, 0x06,             // relative value
-        0x09, 0x30, 0x81, 0x06,                         // X on page 1
+        0xb4,                               // pop: page 1, 8 bits × 1
+        0xfe, 0x02, 0x10, 0xaa, 0xbb,       // long item
+        0x0b, 0x38, 0x02, 0x0c, 0x00,       // usage 0x000C:0238 (AC Pan), extended
+        0x15, 0x81, 0x25, 0x7f, 0x81, 0x06, // relative value
+        0x09, 0x30, 0x81, 0x06,             // X on page 1
         0xc0,
     };
     HidDescriptorParse p = parseHidReportDescriptor(bytes);
@@ -170,10 +171,12 @@ TEST(HidDescriptorParser, GlobalsPushPopExtendedUsagesAndLongItems)
     EXPECT_EQ(usages[0], 1);
     EXPECT_EQ(usages[1], 8);
     n = 1;
-    EXPECT_EQ(hidGetUsages(tc, HidReportKind::Input, 0x09, 0, usages, n, report, 4), HidStatus::BufferTooSmall);
+    EXPECT_EQ(hidGetUsages(tc, HidReportKind::Input, 0x09, 0, usages, n, report, 4),
+              HidStatus::BufferTooSmall);
     EXPECT_EQ(n, 2u);
     int32_t pan = 0;
-    EXPECT_EQ(hidGetScaledUsageValue(tc, HidReportKind::Input, 0x0C, 0, 0x238, pan, report, 4), HidStatus::Success);
+    EXPECT_EQ(hidGetScaledUsageValue(tc, HidReportKind::Input, 0x0C, 0, 0x238, pan, report, 4),
+              HidStatus::Success);
     EXPECT_EQ(pan, -2);
     uint32_t x = 0;
     EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 0x01, 0, 0x30, x, report, 4), HidStatus::Success);
@@ -184,16 +187,17 @@ TEST(HidDescriptorParser, GlobalsPushPopExtendedUsagesAndLongItems)
     const uint8_t foreign[] = {0x07, 0, 0, 0};
     EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 0x01, 0, 0x30, x, foreign, 4),
               HidStatus::IncompatibleReportId);
-    EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 0x01, 0, 0x31, x, report, 4), HidStatus::UsageNotFound);
+    EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 0x01, 0, 0x31, x, report, 4),
+              HidStatus::UsageNotFound);
 }
 
 TEST(HidDescriptorParser, ScaledValuesUsePhysicalRangeAndNullState)
 {
     // Logical 0..255 to physical 0..1000, with a null state; a value array of one usage.
     const std::vector<uint8_t> bytes = {
-        0x05, 0x01, 0x09, 0x04, 0xa1, 0x01, 0x09, 0x32, 0x15, 0x00, 0x26, 0xff, 0x00, 0x35, 0x00, 0x46, 0xe8,
-        0x03, 0x75, 0x08, 0x95, 0x01, 0x81, 0x42, 0x09, 0x33, 0x15, 0x01, 0x25, 0x7f, 0x45, 0x00, 0x81, 0x42,
-        0x09, 0x34, 0x95, 0x02, 0x81, 0x02, 0xc0,
+        0x05, 0x01, 0x09, 0x04, 0xa1, 0x01, 0x09, 0x32, 0x15, 0x00, 0x26, 0xff, 0x00, 0x35,
+        0x00, 0x46, 0xe8, 0x03, 0x75, 0x08, 0x95, 0x01, 0x81, 0x42, 0x09, 0x33, 0x15, 0x01,
+        0x25, 0x7f, 0x45, 0x00, 0x81, 0x42, 0x09, 0x34, 0x95, 0x02, 0x81, 0x02, 0xc0,
     };
     HidDescriptorParse p = parseHidReportDescriptor(bytes);
     ASSERT_TRUE(p.ok) << p.error;
@@ -204,7 +208,8 @@ TEST(HidDescriptorParser, ScaledValuesUsePhysicalRangeAndNullState)
     EXPECT_EQ(v, 1000);
     EXPECT_EQ(hidGetScaledUsageValue(tc, HidReportKind::Input, 1, 0, 0x33, v, report, 5), HidStatus::Null);
     uint32_t raw = 0;
-    EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 1, 0, 0x34, raw, report, 5), HidStatus::NotValueArray);
+    EXPECT_EQ(hidGetUsageValue(tc, HidReportKind::Input, 1, 0, 0x34, raw, report, 5),
+              HidStatus::NotValueArray);
 }
 
 } // namespace

@@ -95,16 +95,18 @@ TEST(HidInfoTool, JsonDecodesEverySharedDescriptor)
 TEST(HidInfoTool, ReadsHexTextAndRawBytesAndReportsBrokenDescriptors)
 {
     const std::string dir = orvid::test::makeTempFolder();
-    std::ofstream(dir + "/kb.hex") << "0x05, 0x01, 0x09, 0x06, 0xa1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x02,\n"
-                                      "0x81, 0x02, 0xc0\n";
+    std::ofstream(dir + "/kb.hex")
+        << "0x05, 0x01, 0x09, 0x06, 0xa1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x02,\n"
+           "0x81, 0x02, 0xc0\n";
     std::ofstream(dir + "/kb.bin", std::ios::binary)
         << std::string("\x05\x01\x09\x06\xa1\x01\x85\x02\x75\x08\x95\x02\x81\x02\xc0", 15);
     for (const char* file : {"/kb.hex", "/kb.bin"}) {
         ToolRun r = run("--json " + dir + file);
         EXPECT_EQ(r.status, 0) << file;
-        EXPECT_EQ(r.out, "{\"collections\":[{\"number\":0,\"usage_page\":1,\"usage\":6,\"input_report_length\":3,"
-                         "\"output_report_length\":0,\"feature_report_length\":0,\"reports\":[{\"kind\":\"input\","
-                         "\"report_id\":2,\"data_bytes\":2}]}]}\n")
+        EXPECT_EQ(r.out,
+                  "{\"collections\":[{\"number\":0,\"usage_page\":1,\"usage\":6,\"input_report_length\":3,"
+                  "\"output_report_length\":0,\"feature_report_length\":0,\"reports\":[{\"kind\":\"input\","
+                  "\"report_id\":2,\"data_bytes\":2}]}]}\n")
             << file;
     }
     std::ofstream(dir + "/broken.hex") << "05 01 09 06 a1 01 a1 00 c0";
@@ -117,9 +119,9 @@ TEST(HidInfoTool, ListsSimulatedNodesWithTheirInterfaces)
 {
     const std::string folder = orvid::test::makeTempFolder();
     orvid::test::FakeDevsimNode node(folder, "kb-if1", 0x320F, 0x5055, 1,
-                                     {0x05, 0x0c, 0x09, 0x01, 0xa1, 0x01, 0x85, 0x03, 0x75, 0x10, 0x95, 0x01,
-                                      0x81, 0x00, 0xc0, 0x06, 0x1c, 0xff, 0x09, 0x92, 0xa1, 0x01, 0x85, 0x04,
-                                      0x75, 0x08, 0x95, 0x3f, 0x81, 0x02, 0x91, 0x02, 0xc0});
+                                     {0x05, 0x0c, 0x09, 0x01, 0xa1, 0x01, 0x85, 0x03, 0x75, 0x10, 0x95,
+                                      0x01, 0x81, 0x00, 0xc0, 0x06, 0x1c, 0xff, 0x09, 0x92, 0xa1, 0x01,
+                                      0x85, 0x04, 0x75, 0x08, 0x95, 0x3f, 0x81, 0x02, 0x91, 0x02, 0xc0});
     ::setenv("ORVID_DEVSIM", folder.c_str(), 1);
     ToolRun r = run("--json");
     ::unsetenv("ORVID_DEVSIM");

@@ -49,7 +49,8 @@ struct SysfsFixture
         writeFile(usb + "/manufacturer", "Maker\n");
         writeFile(usb + "/product", "Keyboard\n");
         writeFile(iface + "/bInterfaceNumber", "01\n");
-        writeFile(hid + "/uevent", "DRIVER=hid-generic\nHID_ID=0003:0000320F:00005055\nHID_NAME=Maker Keyboard\n");
+        writeFile(hid + "/uevent",
+                  "DRIVER=hid-generic\nHID_ID=0003:0000320F:00005055\nHID_NAME=Maker Keyboard\n");
         writeFile(hid + "/report_descriptor", descriptor);
         link(hid + "/hidraw/" + name, name);
     }
@@ -73,7 +74,8 @@ struct SysfsFixture
 TEST(HidrawSysfs, IdentityComesFromTheHidAndUsbParents)
 {
     SysfsFixture fx;
-    const std::string descriptor("\x06\x1c\xff\x09\x92\xa1\x01\x85\x04\x09\x01\x75\x08\x95\x3f\x81\x02\xc0", 18);
+    const std::string descriptor("\x06\x1c\xff\x09\x92\xa1\x01\x85\x04\x09\x01\x75\x08\x95\x3f\x81\x02\xc0",
+                                 18);
     fx.addBluetoothNodeWithoutDescriptor("hidraw10");
     fx.addUsbNode("hidraw3", "0003:320F:5055.0001", descriptor);
 
@@ -105,12 +107,49 @@ TEST(HidrawSysfs, IdentityComesFromTheHidAndUsbParents)
     EXPECT_TRUE(listHidrawNodesInSysfs(fx.root + "/missing", "/dev").empty());
 }
 
+// The hidraw code path (a device file, read and write) with a FIFO in place of /dev/hidrawN.
+TEST(HidRawNode, DeviceFileReadsTimesOutAndAbortsFromAnotherThread)
+{
+    const std::string fifo = orvid::test::makeTempFolder() + "/hidraw0";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    HidNodeIdentity id;
+    id.nodePath = "hidraw:" + fifo;
+    std::string error;
+    auto node = HidRawNode::open(id, true, true, &error);
+    ASSERT_TRUE(node) << error;
+
+    uint8_t buf[64];
+    size_t got = 0;
+    EXPECT_EQ(node->read(buf, sizeof(buf), got, 30), HidIoResult::TimedOut);
+    const uint8_t report[] = {0x04, 0x01, 0x02};
+    ASSERT_EQ(node->write(report, sizeof(report), 100), HidIoResult::Ok);
+    ASSERT_EQ(node->read(buf, sizeof(buf), got, 100), HidIoResult::Ok);
+    EXPECT_EQ(got, 3u);
+
+    auto reader = std::async(std::launch::async, [&] {
+        size_t n = 0;
+        return node->read(buf, sizeof(buf), n, -1);
+    });
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    node->abort();
+    ASSERT_EQ(reader.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_EQ(reader.get(), HidIoResult::Aborted);
+    EXPECT_EQ(node->write(report, sizeof(report), 100), HidIoResult::Aborted);
+    node->clearAbort();
+    EXPECT_EQ(node->read(buf, sizeof(buf), got, 10), HidIoResult::TimedOut);
+
+    id.nodePath = "hidraw:" + fifo + "-missing";
+    EXPECT_FALSE(HidRawNode::open(id, true, true, &error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
 TEST(DevsimNodeJson, AcceptsTheContractAndRefusesBadDescriptions)
 {
     HidNodeIdentity id;
-    ASSERT_TRUE(parseDevsimNodeJson(R"({"vendor_id":12815,"product_id":20565,"version":256,"interface_number":1,
+    ASSERT_TRUE(
+        parseDevsimNodeJson(R"({"vendor_id":12815,"product_id":20565,"version":256,"interface_number":1,
         "manufacturer":"M","product":"P","serial":"S","descriptor_hex":"05 01 09 06 a1 01 c0"})",
-                                    "/x/nodes/kb", id));
+                            "/x/nodes/kb", id));
     EXPECT_EQ(id.nodePath, "devsim:/x/nodes/kb");
     EXPECT_EQ(id.vendorId, 0x320F);
     EXPECT_EQ(id.interfaceNumber, 1u);
@@ -132,7 +171,8 @@ TEST(DevsimNodeJson, AcceptsTheContractAndRefusesBadDescriptions)
 
 TEST(HidHotplugWatcher, SeesSimulatedNodesComeAndGoAndStopsOnAbort)
 {
-    const std::string folder = orvid::test::makeTempFolder() + "/sim"; // created later, like the simulator does
+    const std::string folder =
+        orvid::test::makeTempFolder() + "/sim"; // created later, like the simulator does
     HidHotplugWatcher watcher(folder);
     EXPECT_FALSE(watcher.wait(20));
 

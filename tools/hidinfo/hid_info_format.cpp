@@ -103,7 +103,8 @@ bool canOpen(const HidNodeIdentity& node, std::string& why)
     why = "no read/write permission on " + dev +
           ": the program can't talk to this device. Grant access with a udev rule, e.g. "
           "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"" +
-          hex4(node.vendorId).substr(2) + "\", TAG+=\"uaccess\" in /etc/udev/rules.d/70-orvid-sync.rules, "
+          hex4(node.vendorId).substr(2) +
+          "\", TAG+=\"uaccess\" in /etc/udev/rules.d/70-orvid-sync.rules, "
           "then run: sudo udevadm control --reload && sudo udevadm trigger, and plug the device in again";
     return false;
 }
@@ -115,8 +116,8 @@ bool descriptorFromFileContents(const std::string& contents, std::vector<uint8_t
     size_t first = contents.find_first_not_of(" \t\r\n");
     if (first != std::string::npos && contents[first] == '{') {
         QJsonParseError err{};
-        QJsonDocument doc = QJsonDocument::fromJson(QByteArray(contents.data(), static_cast<int>(contents.size())),
-                                                    &err);
+        QJsonDocument doc =
+            QJsonDocument::fromJson(QByteArray(contents.data(), static_cast<int>(contents.size())), &err);
         const QJsonValue hex = doc.object().value(QLatin1String("descriptor_hex"));
         if (err.error != QJsonParseError::NoError || !hex.isString()) {
             error = "a JSON file must hold \"descriptor_hex\"";
@@ -141,24 +142,27 @@ bool descriptorFromFileContents(const std::string& contents, std::vector<uint8_t
 std::string descriptorJson(const HidDescriptorParse& parse)
 {
     if (!parse.ok)
-        return "{\"error\":" + jsonString(parse.error) + ",\"offset\":" + std::to_string(parse.errorOffset) + "}";
+        return "{\"error\":" + jsonString(parse.error) + ",\"offset\":" + std::to_string(parse.errorOffset) +
+               "}";
     std::string out = "{\"collections\":[";
     for (size_t c = 0; c < parse.collections.size(); ++c) {
         const HidTopCollection& tc = parse.collections[c];
         if (c)
             out += ",";
-        out += "{\"number\":" + std::to_string(tc.number) + ",\"usage_page\":" + std::to_string(tc.usagePage) +
-               ",\"usage\":" + std::to_string(tc.usage) +
+        out += "{\"number\":" + std::to_string(tc.number) +
+               ",\"usage_page\":" + std::to_string(tc.usagePage) + ",\"usage\":" + std::to_string(tc.usage) +
                ",\"input_report_length\":" + std::to_string(tc.caps.inputReportByteLength) +
                ",\"output_report_length\":" + std::to_string(tc.caps.outputReportByteLength) +
-               ",\"feature_report_length\":" + std::to_string(tc.caps.featureReportByteLength) + ",\"reports\":[";
+               ",\"feature_report_length\":" + std::to_string(tc.caps.featureReportByteLength) +
+               ",\"reports\":[";
         bool first = true;
         for (const auto& r : sortedReports(tc)) {
             if (!first)
                 out += ",";
             first = false;
             out += std::string("{\"kind\":\"") + hidReportKindName(r.kind) +
-                   "\",\"report_id\":" + std::to_string(r.id) + ",\"data_bytes\":" + std::to_string(r.bytes) + "}";
+                   "\",\"report_id\":" + std::to_string(r.id) + ",\"data_bytes\":" + std::to_string(r.bytes) +
+                   "}";
         }
         out += "]}";
     }
@@ -168,14 +172,15 @@ std::string descriptorJson(const HidDescriptorParse& parse)
 std::string descriptorText(const HidDescriptorParse& parse, const std::string& indent)
 {
     if (!parse.ok)
-        return indent + "report descriptor error at byte " + std::to_string(parse.errorOffset) + ": " + parse.error +
-               "\n";
+        return indent + "report descriptor error at byte " + std::to_string(parse.errorOffset) + ": " +
+               parse.error + "\n";
     std::string out;
     for (const auto& tc : parse.collections) {
         out += indent + "collection " + std::to_string(tc.number) + ": usage page " + hex4(tc.usagePage) +
                ", usage " + hex4(tc.usage) + ", report lengths in/out/feature " +
-               std::to_string(tc.caps.inputReportByteLength) + "/" + std::to_string(tc.caps.outputReportByteLength) +
-               "/" + std::to_string(tc.caps.featureReportByteLength) + " (with ID byte)\n";
+               std::to_string(tc.caps.inputReportByteLength) + "/" +
+               std::to_string(tc.caps.outputReportByteLength) + "/" +
+               std::to_string(tc.caps.featureReportByteLength) + " (with ID byte)\n";
         for (const auto& r : sortedReports(tc))
             out += indent + "  " + hidReportKindName(r.kind) + " report " + std::to_string(r.id) + ": " +
                    std::to_string(r.bytes) + " data bytes\n";
@@ -193,7 +198,8 @@ std::string nodeText(const HidNodeIdentity& node)
 {
     std::string out = node.nodePath + "\n";
     out += "  bus " + node.busName + ", vendor " + hex4(node.vendorId) + ", product " + hex4(node.productId) +
-           ", version " + hex4(node.version) + ", USB interface " + std::to_string(node.interfaceNumber) + "\n";
+           ", version " + hex4(node.version) + ", USB interface " + std::to_string(node.interfaceNumber) +
+           "\n";
     if (!node.manufacturer.empty() || !node.product.empty())
         out += "  \"" + node.manufacturer + "\" \"" + node.product + "\"" +
                (node.serial.empty() ? "" : " serial \"" + node.serial + "\"") + "\n";
@@ -207,7 +213,8 @@ std::string nodeText(const HidNodeIdentity& node)
     HidDescriptorParse parse = parseHidReportDescriptor(node.reportDescriptor);
     out += "  report descriptor: " + std::to_string(node.reportDescriptor.size()) + " bytes\n";
     if (!parse.ok)
-        return out + "  PROBLEM: " + descriptorText(parse, "") + "  the program can't list this node's interfaces\n";
+        return out + "  PROBLEM: " + descriptorText(parse, "") +
+               "  the program can't list this node's interfaces\n";
     for (const auto& tc : parse.collections)
         out += "  interface " + makeHidInterfacePath(node.nodePath, node.interfaceNumber, tc.number) + "\n";
     return out + descriptorText(parse, "    ");
@@ -218,14 +225,13 @@ std::string nodeJson(const HidNodeIdentity& node)
     std::string why;
     const bool openable = canOpen(node, why);
     HidDescriptorParse parse = parseHidReportDescriptor(node.reportDescriptor);
-    std::string out = "{\"node\":" + jsonString(node.nodePath) + ",\"bus\":" + jsonString(node.busName) +
-                      ",\"vendor_id\":" + std::to_string(node.vendorId) +
-                      ",\"product_id\":" + std::to_string(node.productId) +
-                      ",\"version\":" + std::to_string(node.version) +
-                      ",\"interface_number\":" + std::to_string(node.interfaceNumber) +
-                      ",\"manufacturer\":" + jsonString(node.manufacturer) +
-                      ",\"product\":" + jsonString(node.product) + ",\"serial\":" + jsonString(node.serial) +
-                      ",\"accessible\":" + (openable ? "true" : "false");
+    std::string out =
+        "{\"node\":" + jsonString(node.nodePath) + ",\"bus\":" + jsonString(node.busName) +
+        ",\"vendor_id\":" + std::to_string(node.vendorId) +
+        ",\"product_id\":" + std::to_string(node.productId) + ",\"version\":" + std::to_string(node.version) +
+        ",\"interface_number\":" + std::to_string(node.interfaceNumber) +
+        ",\"manufacturer\":" + jsonString(node.manufacturer) + ",\"product\":" + jsonString(node.product) +
+        ",\"serial\":" + jsonString(node.serial) + ",\"accessible\":" + (openable ? "true" : "false");
     std::vector<std::string> problems;
     if (!node.problem.empty())
         problems.push_back(node.problem);
@@ -237,8 +243,8 @@ std::string nodeJson(const HidNodeIdentity& node)
     out += "],\"interfaces\":[";
     if (parse.ok) {
         for (size_t i = 0; i < parse.collections.size(); ++i)
-            out += (i ? "," : "") +
-                   jsonString(makeHidInterfacePath(node.nodePath, node.interfaceNumber, parse.collections[i].number));
+            out += (i ? "," : "") + jsonString(makeHidInterfacePath(node.nodePath, node.interfaceNumber,
+                                                                    parse.collections[i].number));
     }
     out += "],\"descriptor\":" + descriptorJson(parse) + "}";
     return out;
