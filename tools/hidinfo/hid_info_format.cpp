@@ -169,28 +169,37 @@ std::string descriptorJson(const HidDescriptorParse& parse)
     return out + "]}";
 }
 
+namespace {
+
+std::string collectionText(const HidTopCollection& tc, const std::string& indent)
+{
+    std::string out = indent + "collection " + std::to_string(tc.number) + ": usage page " +
+                      hex4(tc.usagePage) + ", usage " + hex4(tc.usage) + ", report lengths in/out/feature " +
+                      std::to_string(tc.caps.inputReportByteLength) + "/" +
+                      std::to_string(tc.caps.outputReportByteLength) + "/" +
+                      std::to_string(tc.caps.featureReportByteLength) + " (with ID byte)\n";
+    for (const auto& r : sortedReports(tc))
+        out += indent + "  " + hidReportKindName(r.kind) + " report " + std::to_string(r.id) + ": " +
+               std::to_string(r.bytes) + " data bytes\n";
+    for (int k = 0; k < kHidReportKinds; ++k) {
+        if (!tc.buttonCaps[k].empty() || !tc.valueCaps[k].empty())
+            out += indent + "  " + hidReportKindName(static_cast<HidReportKind>(k)) + ": " +
+                   std::to_string(tc.buttonCaps[k].size()) + " button and " +
+                   std::to_string(tc.valueCaps[k].size()) + " value capabilities\n";
+    }
+    return out;
+}
+
+} // namespace
+
 std::string descriptorText(const HidDescriptorParse& parse, const std::string& indent)
 {
     if (!parse.ok)
         return indent + "report descriptor error at byte " + std::to_string(parse.errorOffset) + ": " +
                parse.error + "\n";
     std::string out;
-    for (const auto& tc : parse.collections) {
-        out += indent + "collection " + std::to_string(tc.number) + ": usage page " + hex4(tc.usagePage) +
-               ", usage " + hex4(tc.usage) + ", report lengths in/out/feature " +
-               std::to_string(tc.caps.inputReportByteLength) + "/" +
-               std::to_string(tc.caps.outputReportByteLength) + "/" +
-               std::to_string(tc.caps.featureReportByteLength) + " (with ID byte)\n";
-        for (const auto& r : sortedReports(tc))
-            out += indent + "  " + hidReportKindName(r.kind) + " report " + std::to_string(r.id) + ": " +
-                   std::to_string(r.bytes) + " data bytes\n";
-        for (int k = 0; k < kHidReportKinds; ++k) {
-            if (!tc.buttonCaps[k].empty() || !tc.valueCaps[k].empty())
-                out += indent + "  " + hidReportKindName(static_cast<HidReportKind>(k)) + ": " +
-                       std::to_string(tc.buttonCaps[k].size()) + " button and " +
-                       std::to_string(tc.valueCaps[k].size()) + " value capabilities\n";
-        }
-    }
+    for (const auto& tc : parse.collections)
+        out += collectionText(tc, indent);
     return out;
 }
 
@@ -215,9 +224,11 @@ std::string nodeText(const HidNodeIdentity& node)
     if (!parse.ok)
         return out + "  PROBLEM: " + descriptorText(parse, "") +
                "  the program can't list this node's interfaces\n";
-    for (const auto& tc : parse.collections)
+    for (const auto& tc : parse.collections) {
         out += "  interface " + makeHidInterfacePath(node.nodePath, node.interfaceNumber, tc.number) + "\n";
-    return out + descriptorText(parse, "    ");
+        out += collectionText(tc, "    ");
+    }
+    return out;
 }
 
 std::string nodeJson(const HidNodeIdentity& node)
