@@ -11,7 +11,8 @@
 namespace orvid {
 
 // Device kinds: the 16-bit codes used in every table and as a device object's kind.
-enum DeviceKind : std::uint16_t {
+enum DeviceKind : std::uint16_t
+{
     kKindNone = 0,
     kKindKeyboard = 1,         // keyboard by cable
     kKindMouse = 2,            // mouse by cable
@@ -94,10 +95,10 @@ constexpr bool IsCableLinkKind(std::uint16_t kind)
 // Device option table: one row per device class; the device's tab.
 struct DeviceOptionRow
 {
-    std::string_view tabLayout;     // layout file of the tab, in the skin folder
-    std::string_view tabHeader;     // tab header control
-    std::string_view powerSwitch;   // container that holds the power controls
-    std::string_view name;          // also the device's folder name
+    std::string_view tabLayout;   // layout file of the tab, in the skin folder
+    std::string_view tabHeader;   // tab header control
+    std::string_view powerSwitch; // container that holds the power controls
+    std::string_view name;        // also the device's folder name
     int deviceSlot;
     std::uint16_t vendor;
     std::uint16_t product;
@@ -105,7 +106,7 @@ struct DeviceOptionRow
     int last;
 };
 
-inline constexpr std::string_view kDeviceTabLayout = "DeviceOption.ui";
+inline constexpr std::string_view kDeviceTabLayout = "XML/CustomControlXML/DeviceOption.ui";
 inline constexpr std::string_view kDeviceTabHeader = "tab_header_device";
 inline constexpr std::string_view kDevicePowerSwitch = "device_power_switch";
 
@@ -128,20 +129,20 @@ struct DevicePageRow
     int keyCount;
     int lightCount;
     int wireless;
-    int logoLight; // light shown by the picture's logo button; -1 = none
+    int logoLight;                // light shown by the picture's logo button; -1 = none
     std::string_view pageLayout;  // layout file of the device page, in the skin folder
     std::string_view lightConfig; // light configuration name
 };
 
 inline constexpr std::array<DevicePageRow, 4> kDevicePageTable{{
-    {11, 15, 1, -1, "mousedevice.ui", "velto_light"},
-    {170, 170, 0, -1, "keyboarddevice.ui", "velto_light"},
-    {0, 15, 0, -1, "mousepaddevice.ui", "velto_light"},
-    {0, 13, 0, -1, "vo6533device.ui", "velto_light"},
+    {11, 15, 1, -1, "XML/DeviceXml/mousedevice.ui", "velto_light"},
+    {170, 170, 0, -1, "XML/DeviceXml/keyboarddevice.ui", "velto_light"},
+    {0, 15, 0, -1, "XML/DeviceXml/mousepaddevice.ui", "velto_light"},
+    {0, 13, 0, -1, "XML/DeviceXml/vo6533device.ui", "velto_light"},
 }};
 
 // Power display layout built beside every device page.
-inline constexpr std::string_view kPowerLayout = "MpDevicePower.ui";
+inline constexpr std::string_view kPowerLayout = "XML/CustomControlXML/MpDevicePower.ui";
 
 // Firmware update table: the settings window's update list starts as a copy of it. The rows follow
 // the option table's order, since the device list writes a device's version into the row of its

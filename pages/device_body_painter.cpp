@@ -40,7 +40,8 @@ QPainterPath mouseShell(const QRectF& r)
     path.cubicTo(cx + w * 0.5, r.top() + h * 0.52, cx + w * 0.42, r.top() + h * 0.58, cx + w * 0.44,
                  r.top() + h * 0.72);
     path.cubicTo(cx + w * 0.47, r.top() + h * 0.92, cx + w * 0.28, r.bottom(), cx, r.bottom());
-    path.cubicTo(cx - w * 0.28, r.bottom(), cx - w * 0.47, r.top() + h * 0.92, cx - w * 0.44, r.top() + h * 0.72);
+    path.cubicTo(cx - w * 0.28, r.bottom(), cx - w * 0.47, r.top() + h * 0.92, cx - w * 0.44,
+                 r.top() + h * 0.72);
     path.cubicTo(cx - w * 0.42, r.top() + h * 0.58, cx - w * 0.5, r.top() + h * 0.52, cx - w * 0.5,
                  r.top() + h * 0.36);
     path.cubicTo(cx - w * 0.5, r.top() + h * 0.14, cx - w * 0.36, r.top(), cx, r.top());
@@ -98,8 +99,8 @@ void paintHeadset(QPainter& p, const QRectF& rect)
     // Headband.
     QPainterPath band;
     band.moveTo(left.center().x(), left.top() + 6);
-    band.cubicTo(left.center().x(), r.top() - r.height() * 0.05, right.center().x(), r.top() - r.height() * 0.05,
-                 right.center().x(), right.top() + 6);
+    band.cubicTo(left.center().x(), r.top() - r.height() * 0.05, right.center().x(),
+                 r.top() - r.height() * 0.05, right.center().x(), right.top() + 6);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(skin::kBodyBorder, w * 0.07, Qt::SolidLine, Qt::RoundCap));
     p.drawPath(band);

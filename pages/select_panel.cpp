@@ -17,7 +17,8 @@ EdgeRect EdgeRect::Spanning(QPoint a, QPoint b)
 
 bool EdgeRect::Intersects(const EdgeRect& o) const
 {
-    return std::max(left, o.left) < std::min(right, o.right) && std::max(top, o.top) < std::min(bottom, o.bottom);
+    return std::max(left, o.left) < std::min(right, o.right) &&
+           std::max(top, o.top) < std::min(bottom, o.bottom);
 }
 
 CSelectPanelUI::CSelectPanelUI(QWidget* parent) : QWidget(parent)

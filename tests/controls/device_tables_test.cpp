@@ -31,8 +31,9 @@ TEST(DeviceTables, InterfaceRowsIdentifyEachDeviceAndRole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(FindInterfaceRow(c.vendor, c.product, c.interfaceNumber, c.collection), c.row);
-        EXPECT_EQ(FindInterfaceRow(c.vendor, c.product, c.interfaceNumber, c.collection, c.usagePage, c.usage),
-                  c.row);
+        EXPECT_EQ(
+            FindInterfaceRow(c.vendor, c.product, c.interfaceNumber, c.collection, c.usagePage, c.usage),
+            c.row);
         const InterfaceRow& r = kInterfaceTable[std::size_t(c.row)];
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.role, c.role);
@@ -73,10 +74,10 @@ TEST(DeviceTables, OptionAndPageRowsOfEachDeviceClass)
         const char* layout;
     };
     const Case cases[] = {
-        {0x320F, 0x50EF, kKindMouse, 0, "mouse", 1, 11, 15, 1, "mousedevice.ui"},
-        {0x320F, 0x5055, kKindKeyboard, 1, "keyboard", 0, 170, 170, 0, "keyboarddevice.ui"},
-        {0x320F, 0x1004, kKindMousePad, 2, "MousePad", 2, 0, 15, 0, "mousepaddevice.ui"},
-        {0x0C76, 0x1630, kKindHeadset, 3, "HD", 3, 0, 13, 0, "vo6533device.ui"},
+        {0x320F, 0x50EF, kKindMouse, 0, "mouse", 1, 11, 15, 1, "XML/DeviceXml/mousedevice.ui"},
+        {0x320F, 0x5055, kKindKeyboard, 1, "keyboard", 0, 170, 170, 0, "XML/DeviceXml/keyboarddevice.ui"},
+        {0x320F, 0x1004, kKindMousePad, 2, "MousePad", 2, 0, 15, 0, "XML/DeviceXml/mousepaddevice.ui"},
+        {0x0C76, 0x1630, kKindHeadset, 3, "HD", 3, 0, 13, 0, "XML/DeviceXml/vo6533device.ui"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "pages/select_panel.h"
 #include "tests/controls/test_loader.h"
 
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,11 +69,12 @@ struct PageCase
     std::vector<const char*> names;
 };
 
-const std::vector<const char*> kCommon = {"DeviceProfileItem", "LightControlItem", "device_function_switch",
-                                          "device_key_function_switch", "deng_Op_tab", "text_test"};
+const std::vector<const char*> kCommon = {
+    "DeviceProfileItem",          "LightControlItem", "device_function_switch",
+    "device_key_function_switch", "deng_Op_tab",      "text_test"};
 
 const PageCase kPages[] = {
-    {"keyboarddevice.ui",
+    {"XML/DeviceXml/keyboarddevice.ui",
      "device_key_light",
      112,
      112,
@@ -80,19 +82,40 @@ const PageCase kPages[] = {
       "system_Op_tab", "polling_rate_option_0", "polling_rate_option_3", "winlockflag_option", "wflag_option",
       "6flag_option", "repeat_rate_slider", "repeat_delay_check_0", "repeat_delay_check_3",
       "repeat_delay_time_label1", "repeat_input_richedit", "reset_repeat_btn", "windowdeviceset_0"}},
-    {"mousedevice.ui",
+    {"XML/DeviceXml/mousedevice.ui",
      "mouse_device_key_light",
      11,
      15,
-     {"KeySetControlItem", "MacroControlItem", "ShootControlItem", "key_Op_tab", "macro_Op_tab", "system_Op_tab",
-      "cursor_Op_tab", "DPI_layout_0", "DPI_enable_check_4", "DPI_select_check_2", "DPI_slider_4", "DPI_edit_0",
-      "DPI_color_option_3", "polling_rate_option_0", "polling_rate_option_4", "pointer_speed_slider",
-      "pointer_precision_check", "scrolls_page_check", "scroll_speed_slider", "double_click_slider",
-      "mouse_device_seting_layout", "mouse_option_layout", "mouse_device_seting_option_0",
-      "mouse_device_seting_option_1", "device_tishi_info", "device_setkeyinfo_list", "light_0_14",
+     {"KeySetControlItem",
+      "MacroControlItem",
+      "ShootControlItem",
+      "key_Op_tab",
+      "macro_Op_tab",
+      "system_Op_tab",
+      "cursor_Op_tab",
+      "DPI_layout_0",
+      "DPI_enable_check_4",
+      "DPI_select_check_2",
+      "DPI_slider_4",
+      "DPI_edit_0",
+      "DPI_color_option_3",
+      "polling_rate_option_0",
+      "polling_rate_option_4",
+      "pointer_speed_slider",
+      "pointer_precision_check",
+      "scrolls_page_check",
+      "scroll_speed_slider",
+      "double_click_slider",
+      "mouse_device_seting_layout",
+      "mouse_option_layout",
+      "mouse_device_seting_option_0",
+      "mouse_device_seting_option_1",
+      "device_tishi_info",
+      "device_setkeyinfo_list",
+      "light_0_14",
       "windowdeviceset_1"}},
-    {"mousepaddevice.ui", "mousepad_device_key_light", 0, 15, {}},
-    {"vo6533device.ui",
+    {"XML/DeviceXml/mousepaddevice.ui", "mousepad_device_key_light", 0, 15, {}},
+    {"XML/DeviceXml/vo6533device.ui",
      "vo6533_device_key_light",
      0,
      13,
@@ -117,7 +140,7 @@ TEST(Layouts, PagesHoldTheirPicturesAndNamedControls)
         for (const char* name : names)
             EXPECT_TRUE(page->findChild<QWidget*>(QString::fromLatin1(name))) << name;
         page->show();
-        const QString stem = QString::fromLatin1(c.file).section(QLatin1Char('.'), 0, 0);
+        const QString stem = QFileInfo(QString::fromLatin1(c.file)).completeBaseName();
         test::SaveScreenshot(page.get(), stem + QStringLiteral("_unbound"));
         lightUp(panel);
         test::SaveScreenshot(page.get(), stem);
@@ -126,7 +149,7 @@ TEST(Layouts, PagesHoldTheirPicturesAndNamedControls)
 
 TEST(Layouts, KeyboardPictureFollowsTheKeyPositions)
 {
-    auto page = load("keyboarddevice.ui");
+    auto page = load("XML/DeviceXml/keyboarddevice.ui");
     ASSERT_TRUE(page);
     auto* panel = page->findChild<CSelectPanelUI*>(QStringLiteral("device_key_light"));
     ASSERT_TRUE(panel);
@@ -165,7 +188,7 @@ TEST(Layouts, FunctionSwitchesHaveThePagesTheModesSelect)
 {
     // Modes select pages 0-3 of "device_function_switch" for keyboards and mice and pages 0-2 of
     // "device_key_function_switch".
-    for (const char* file : {"keyboarddevice.ui", "mousedevice.ui"}) {
+    for (const char* file : {"XML/DeviceXml/keyboarddevice.ui", "XML/DeviceXml/mousedevice.ui"}) {
         SCOPED_TRACE(file);
         auto page = load(file);
         ASSERT_TRUE(page);
@@ -181,12 +204,13 @@ TEST(Layouts, FunctionSwitchesHaveThePagesTheModesSelect)
 
 TEST(Layouts, DeviceTabAndPowerDisplay)
 {
-    auto tab = load("DeviceOption.ui");
+    auto tab = load("XML/CustomControlXML/DeviceOption.ui");
     ASSERT_TRUE(tab);
     for (const char* name : {"device_select", "device_select_name", "synchro_device_select"})
         EXPECT_TRUE(tab->findChild<QWidget*>(QString::fromLatin1(name))) << name;
 
-    std::unique_ptr<QWidget> power(test::LoadLayout(QString::fromLatin1(kPowerLayout.data(), kPowerLayout.size())));
+    std::unique_ptr<QWidget> power(
+        test::LoadLayout(QString::fromLatin1(kPowerLayout.data(), kPowerLayout.size())));
     ASSERT_TRUE(qobject_cast<CMpDevicePowerUI*>(power.get()));
     power->resize(power->sizeHint());
     const std::uint8_t status[] = {64, 2, 0, 1, 0, 1};

@@ -20,7 +20,7 @@ class PowerDisplay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        widget.reset(test::LoadLayout(QStringLiteral("MpDevicePower.ui")));
+        widget.reset(test::LoadLayout(QStringLiteral("XML/CustomControlXML/MpDevicePower.ui")));
         ASSERT_TRUE(widget);
         power = qobject_cast<CMpDevicePowerUI*>(widget.get());
         ASSERT_TRUE(power);
@@ -106,7 +106,8 @@ TEST_F(PowerDisplay, OnlyKeyboardAndMouseTouchTheLogoAndOnlyThePadShowsPhones)
     for (const Case& c : phones) {
         show(kKindMousePad, {70, 2, 0, 0, 0, c.code});
         EXPECT_EQ(phone->toolTip(), QString::fromLatin1(c.tooltip));
-        EXPECT_EQ(phone->property("bkimage").toString(), QStringLiteral("file='power/%1.png'").arg(c.tooltip));
+        EXPECT_EQ(phone->property("bkimage").toString(),
+                  QStringLiteral("file='power/%1.png'").arg(c.tooltip));
         EXPECT_FALSE(static_cast<QLabel*>(phone)->pixmap().isNull());
     }
     // A short status counts the missing bytes as 0; a long one is cut.

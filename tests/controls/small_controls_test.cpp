@@ -37,8 +37,8 @@ TEST_F(Controls, CircleProgressSweepsFromTheBottom)
     {
         int minimum, maximum, value, sweep;
     };
-    const Case cases[] = {{0, 100, 50, 180}, {0, 100, 0, 0}, {0, 100, 100, 360}, {0, 300, 100, 120},
-                          {0, 7, 1, 51},     {5, 5, 5, 0}};
+    const Case cases[] = {{0, 100, 50, 180},  {0, 100, 0, 0}, {0, 100, 100, 360},
+                          {0, 300, 100, 120}, {0, 7, 1, 51},  {5, 5, 5, 0}};
     for (const Case& k : cases) {
         c.setRange(k.minimum, k.maximum);
         c.setValue(k.value);
@@ -125,10 +125,10 @@ TEST_F(Controls, AudioRecordStartsWithARampAndClampsBars)
     EXPECT_EQ(a.Values()[256], 0);
     EXPECT_EQ(a.Values()[499], 0);
     std::array<qint32, CAudioRecordUI::kValueCount> v{};
-    v[0] = 8192;     // full height
-    v[1] = 4096;     // half
-    v[2] = 1 << 30;  // beyond full scale: held to full height
-    v[3] = -500;     // below zero: nothing
+    v[0] = 8192;    // full height
+    v[1] = 4096;    // half
+    v[2] = 1 << 30; // beyond full scale: held to full height
+    v[3] = -500;    // below zero: nothing
     a.SetValues(v);
     a.setBarColor(Qt::white);
     a.resize(20, 100);
