@@ -42,10 +42,38 @@ private:
     QString m_cls;
 };
 
+struct BuiltFromFile
+{
+    const char* element;
+    const char* layout;
+};
+
+// Elements the program builds from a layout file of their own.
+const BuiltFromFile kBuiltFromFile[] = {
+    {"DeviceProfileUI", "XML/CustomControlXML/DeviceProfile.ui"},
+    {"LightSetControlUI", "XML/CustomControlXML/LightControl.ui"},
+    {"Voice6533SetControlUI", "XML/CustomControlXML/Voice6533Control.ui"},
+    {"MagicSetControlUI", "XML/CustomControlXML/MagicControl.ui"},
+    {"KeySetControlUI", "XML/CustomControlXML/KeySetControl.ui"},
+    {"MacroSetControlUI", "XML/CustomControlXML/MacroControl.ui"},
+    {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.ui"},
+};
+
 } // namespace
 
 QWidget* TestLayoutLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
 {
+    for (const BuiltFromFile& b : kBuiltFromFile) {
+        if (className.compare(QLatin1String(b.element), Qt::CaseInsensitive) != 0)
+            continue;
+        QFile f(QDir(SkinFolder()).filePath(QLatin1String(b.layout)));
+        if (f.open(QIODevice::ReadOnly)) {
+            TestLayoutLoader inner;
+            if (QWidget* root = inner.load(&f, parent))
+                return root;
+        }
+        break;
+    }
     QWidget* w = CreateCustomControl(className, parent);
     if (!w && !className.startsWith(QLatin1Char('Q')))
         w = new Placeholder(className, parent);
