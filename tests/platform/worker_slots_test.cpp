@@ -83,8 +83,16 @@ TEST(WorkerSlots, ABlockedSendToTheUiThreadEndsWhenTheWorkerIsStopped)
     }));
     ASSERT_TRUE(sending.wait(5s));
     std::this_thread::sleep_for(20ms);
+    // Should the stop not reach the send, closing the window after a while turns a hang into a failure.
+    Event finished(ResetMode::Manual);
+    std::thread watchdog([&] {
+        if (!finished.wait(3s))
+            window.close();
+    });
     const auto t0 = Clock::now();
     const StopReport report = workers.stopAll();
+    finished.set();
+    watchdog.join();
     EXPECT_LT(Clock::now() - t0, 500ms);
     EXPECT_TRUE(report.allInTime());
     EXPECT_FALSE(delivered);
