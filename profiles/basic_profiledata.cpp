@@ -1,8 +1,8 @@
 #include "profiles/basic_profiledata.h"
 
+#include "platform/trace.h"
 #include "profiles/json_values.h"
 #include "profiles/profile_document.h"
-#include "profiles/profile_trace.h"
 
 #include <QFileInfo>
 
@@ -40,7 +40,7 @@ void CBasicProfiledata::SetDefaultProfilePath(const QString& path)
 void CBasicProfiledata::SetDeviceIndex(int index)
 {
     if (index < 0 || index > kMaxDeviceIndex) {
-        ProfileTrace("device index %d refused\n", index);
+        platform::tracef("device index %d refused\n", index);
         return;
     }
     m_deviceIndex = static_cast<Json::ArrayIndex>(index);
@@ -51,9 +51,14 @@ bool CBasicProfiledata::RecordWrite(bool ok, const QString& error)
     m_lastWriteFailed = !ok;
     m_lastWriteError = ok ? QString() : error;
     if (!ok) {
-        ProfileTrace("profile write failed: %s\n", error.toUtf8().constData());
+        platform::tracef("profile write failed: %s\n", error.toUtf8().constData());
     }
     return ok;
+}
+
+QString CBasicProfiledata::GetProfileName() const
+{
+    return JsonFileHelper::Utf8ToWide(JsonToText(MemberOf(m_json.ReadJsonFile(m_profilePath), "profilename")));
 }
 
 Json::Value CBasicProfiledata::LoadProfile(const QString& path)
@@ -95,7 +100,7 @@ Json::Value CBasicProfiledata::LoadInto(const QString& path, Json::Value* sectio
                         QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path));
             return *section;
         }
-        ProfileTrace("unusable profile kept as %s\n", backup.toUtf8().constData());
+        platform::tracef("unusable profile kept as %s\n", backup.toUtf8().constData());
     }
     QString error;
     RecordWrite(m_json.WriteJsonFile(path, document, &error), error);
@@ -253,7 +258,7 @@ std::vector<LedEffect> CBasicProfiledata::GetEffectList()
     const QString stem = JsonFileHelper::Utf8ToWide(JsonToText(MemberOf(mode, "Guid")));
     if (!IsPlainFileStem(stem)) {
         if (!stem.isEmpty()) {
-            ProfileTrace("effect file stem refused: %s\n", stem.toUtf8().constData());
+            platform::tracef("effect file stem refused: %s\n", stem.toUtf8().constData());
         }
         return list;
     }

@@ -38,6 +38,9 @@ public:
     void SetDeviceIndex(int index);
     int GetDeviceIndex() const { return static_cast<int>(m_deviceIndex); }
 
+    // The display name stored in the profile file ("profilename"); "" when it has none.
+    QString GetProfileName() const;
+
     // Loads the section of the profile file at `path`. When the file has no usable section, the
     // section is taken from the default profile and the file is written with it (a file that could
     // not be used is kept beside as ".bak" first). Returns a copy of the section.

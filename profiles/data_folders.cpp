@@ -1,8 +1,8 @@
 #include "profiles/data_folders.h"
 
+#include "platform/trace.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/profile_document.h"
-#include "profiles/profile_trace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +75,7 @@ QString UserDataFolder()
     }
     const QString folder = WithSlash(base) + QStringLiteral("Orvid Sync/");
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
-        ProfileTrace("cannot create %s\n", folder.toUtf8().constData());
+        platform::tracef("cannot create %s\n", folder.toUtf8().constData());
     }
     return folder;
 }
@@ -87,7 +87,7 @@ QString DeviceDataFolder(const QString& deviceFolderName)
     }
     const QString folder = UserDataFolder() + deviceFolderName + QLatin1Char('/');
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
-        ProfileTrace("cannot create %s\n", folder.toUtf8().constData());
+        platform::tracef("cannot create %s\n", folder.toUtf8().constData());
     }
     return folder;
 }
@@ -99,28 +99,19 @@ QString DefaultProfilePath(const QString& deviceFolderName)
 
 Json::Value ReadOrSeedUserFile(const QString& fileName, bool* written)
 {
-    if (written) {
-        *written = true;
-    }
     const JsonFileHelper json;
     const QString userPath = UserDataFolder() + fileName;
     JsonReadStatus status;
     Json::Value document = json.ReadJsonFile(userPath, &status);
-    if (status == JsonReadStatus::Ok) {
-        return document;
+    bool inPlace = status == JsonReadStatus::Ok;
+    if (!inPlace) {
+        document = json.ReadJsonFile(DefaultDataFolder() + fileName);
+        bool mayWrite = true;
+        ReadJsonForUpdate(json, userPath, &mayWrite); // keeps an unusable user file as ".bak"
+        inPlace = !document.isNull() && mayWrite && json.WriteJsonFile(userPath, document);
     }
-    document = json.ReadJsonFile(DefaultDataFolder() + fileName);
-    if (document.isNull()) {
-        if (written) {
-            *written = false;
-        }
-        return document;
-    }
-    const bool keepOld = status == JsonReadStatus::Unreadable || status == JsonReadStatus::Unparseable;
-    bool ok = !keepOld || !KeepBackupCopy(userPath).isEmpty();
-    ok = ok && json.WriteJsonFile(userPath, document);
     if (written) {
-        *written = ok;
+        *written = inPlace;
     }
     return document;
 }

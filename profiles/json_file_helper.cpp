@@ -1,6 +1,6 @@
 #include "profiles/json_file_helper.h"
 
-#include "profiles/profile_trace.h"
+#include "platform/trace.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -44,11 +44,11 @@ std::string ReadText(const QString& path, TextStatus* status)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const int err = errno;
-        ProfileTrace("readjsonFile 错误吗：：%d\n", err);
+        platform::tracef("readjsonFile 错误吗：：%d\n", err);
         *status = file.exists() ? TextStatus::Unreadable : TextStatus::Missing;
         return std::string();
     }
-    ProfileTrace("readjsonFile 错误吗：：%d\n", 0);
+    platform::tracef("readjsonFile 错误吗：：%d\n", 0);
     const qint64 size = file.size();
     if (size == 0) {
         *status = TextStatus::Empty;
@@ -110,7 +110,7 @@ Json::Value JsonFileHelper::ReadJsonFile(const QString& path, JsonReadStatus* st
         break;
     }
     if (result != JsonReadStatus::Ok) {
-        ProfileTrace("%s\n", path.toUtf8().constData());
+        platform::tracef("%s\n", path.toUtf8().constData());
     }
     if (status) {
         *status = result;

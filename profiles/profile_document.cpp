@@ -108,6 +108,17 @@ ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString&
     return result;
 }
 
+Json::Value ReadJsonForUpdate(const JsonFileHelper& helper, const QString& path, bool* mayWrite)
+{
+    JsonReadStatus status;
+    Json::Value value = helper.ReadJsonFile(path, &status);
+    *mayWrite = true;
+    if (status == JsonReadStatus::Unreadable || status == JsonReadStatus::Unparseable) {
+        *mayWrite = !KeepBackupCopy(path).isEmpty();
+    }
+    return value;
+}
+
 QString KeepBackupCopy(const QString& path)
 {
     QString backup = path + QStringLiteral(".bak");

@@ -29,6 +29,12 @@ struct ProfileDocument
 ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString& path,
                                     Json::ArrayIndex deviceIndex);
 
+// Reads any JSON file that is about to be changed and written back (a profile list, a macro index,
+// a settings file). When the file exists but cannot be used (unreadable or not JSON), its bytes
+// are kept as ".bak" first and null comes back; `mayWrite` is false when that copy could not be
+// made, and the caller must then leave the file alone.
+Json::Value ReadJsonForUpdate(const JsonFileHelper& helper, const QString& path, bool* mayWrite);
+
 // Copies the file to a free backup name beside it (path + ".bak", then path + ".1.bak", …).
 // Returns the backup's path, or "" when no copy could be made.
 QString KeepBackupCopy(const QString& path);

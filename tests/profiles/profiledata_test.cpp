@@ -1,6 +1,7 @@
 // CBasicProfiledata on real files: loading and seeding, saving, unusable files, the shared records
 // and their conversions.
 #include "profiles/basic_profiledata.h"
+#include "profiles/profile_document.h"
 
 #include "test_files.h"
 
@@ -53,6 +54,7 @@ TEST_F(ProfileDataTest, FileWithoutSectionIsSeededFromTheDefaultKeepingItsNames)
         EXPECT_EQ(stored["Device"][0], Parse(kDefaultSection)) << document;
         EXPECT_EQ(stored["profilename"].asString(), "work") << document;
         EXPECT_EQ(stored["profileUUID"].asString(), "2024_03_09_17_05_41_007") << document;
+        EXPECT_EQ(data.GetProfileName(), "work");
         EXPECT_FALSE(QFileInfo::exists(Path("p.Json.bak"))) << document;
     }
 }
@@ -375,6 +377,35 @@ TEST_F(EffectListTest, NoConfigurationMeansNoSteps)
 {
     data.LoadLightConfig(Path("missing.config"));
     EXPECT_TRUE(data.GetEffectList().empty());
+}
+
+} // namespace
+} // namespace orvid
+
+namespace orvid {
+namespace {
+
+TEST(ReadJsonForUpdate, KeepsAnUnusableFileBeforeItIsReplaced)
+{
+    QTemporaryDir dir;
+    const JsonFileHelper json;
+    bool mayWrite = false;
+    EXPECT_TRUE(ReadJsonForUpdate(json, dir.filePath("missing.ini"), &mayWrite).isNull());
+    EXPECT_TRUE(mayWrite);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing.ini.bak")));
+
+    test::WriteBytes(dir.filePath("list.ini"), R"({"profilelist": [)");
+    EXPECT_TRUE(ReadJsonForUpdate(json, dir.filePath("list.ini"), &mayWrite).isNull());
+    EXPECT_TRUE(mayWrite);
+    EXPECT_EQ(test::ReadBytes(dir.filePath("list.ini.bak")), R"({"profilelist": [)");
+
+    test::WriteBytes(dir.filePath("ok.ini"), R"({"profileselect": 2})");
+    EXPECT_EQ(ReadJsonForUpdate(json, dir.filePath("ok.ini"), &mayWrite)["profileselect"].asInt(), 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ok.ini.bak")));
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.ini"));
+    ReadJsonForUpdate(json, dir.filePath("folder.ini"), &mayWrite);
+    EXPECT_FALSE(mayWrite);
 }
 
 } // namespace
