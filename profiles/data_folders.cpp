@@ -39,6 +39,22 @@ void SetProgramDataFolder(const QString& folder)
     g_programDataFolder = WithSlash(folder);
 }
 
+QString FindProgramDataFolder(const QString& sourceDataDir, const QString& installDataDir)
+{
+    const QString sub = QStringLiteral("/DefaultData");
+    if (QCoreApplication::instance()) {
+        const QString beside =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/orvid-sync");
+        if (QFileInfo(beside + sub).isDir()) {
+            return WithSlash(QDir::cleanPath(beside));
+        }
+    }
+    if (!sourceDataDir.isEmpty() && QFileInfo(sourceDataDir + sub).isDir()) {
+        return WithSlash(sourceDataDir);
+    }
+    return WithSlash(installDataDir);
+}
+
 QString ProgramDataFolder()
 {
     const QString overridden = qEnvironmentVariable("ORVID_DATA_DIR");

@@ -25,6 +25,12 @@ inline constexpr const char* kMousePadFolderName = "MousePad";
 inline constexpr const char* kHeadsetFolderName = "HD";
 
 void SetProgramDataFolder(const QString& folder);
+
+// Where the running program's data lies: share/orvid-sync beside the executable's bin folder when
+// it holds "DefaultData" (an installed program), otherwise the source tree of a build, otherwise the
+// install folder. The program calls, at start:
+//   SetProgramDataFolder(FindProgramDataFolder(ORVID_SOURCE_DATA_DIR, ORVID_INSTALL_DATA_DIR));
+QString FindProgramDataFolder(const QString& sourceDataDir, const QString& installDataDir);
 QString ProgramDataFolder();
 QString DefaultDataFolder();
 QString UserDataFolder();

@@ -214,6 +214,11 @@ TEST_F(DefaultDataTest, ProgramDataFolderIsSetByTheProgramAndOverriddenByTheEnvi
     EXPECT_EQ(DefaultDataFolder(), "/opt/orvid/DefaultData/");
     EXPECT_EQ(DefaultProfilePath("HD"), "/opt/orvid/DefaultData/HD.Json");
     SetProgramDataFolder(QString());
+
+    // Without an installed copy beside the test program, the source tree wins over the install folder.
+    const QString source = QString::fromLocal8Bit(qgetenv("ORVID_SOURCE_DIR"));
+    EXPECT_EQ(FindProgramDataFolder(source, "/nonexistent/share/orvid-sync"), source + "/");
+    EXPECT_EQ(FindProgramDataFolder(home.path(), "/usr/share/orvid-sync"), "/usr/share/orvid-sync/");
 }
 
 class LightNameListTest : public ::testing::Test
