@@ -1,0 +1,24 @@
+// CCorvaneMouseDevice: the mouse: buttons, settings block, shooting data, lighting and DPI stages. Until its
+// own behaviour is built it does what the base device does.
+#pragma once
+
+#include "devices/corvane_usb_device.h"
+
+namespace orvid {
+
+class CCorvaneMouseDevice : public CCorvaneUSBDevice
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* kClassName = "CorvaneMouseDevice";
+    static constexpr int kClassKind = 2;
+
+    explicit CCorvaneMouseDevice(QWidget* parent = nullptr);
+    ~CCorvaneMouseDevice() override;
+
+    QString GetClass() const override { return QString::fromLatin1(kClassName); }
+    int ClassKind() const override { return kClassKind; }
+};
+
+} // namespace orvid

@@ -1,0 +1,17 @@
+#include "devices/corvane_mouse_pad_device.h"
+
+namespace orvid {
+
+CCorvaneMousePadDevice::CCorvaneMousePadDevice(QWidget* parent) : CCorvaneUSBDevice(parent)
+{
+    m_kind.store(kClassKind);
+    setProperty("uiclass", QString::fromLatin1(kClassName));
+}
+
+CCorvaneMousePadDevice::~CCorvaneMousePadDevice()
+{
+    // The threads run this class's operations: they stop before any of it goes.
+    StopThreads();
+}
+
+} // namespace orvid

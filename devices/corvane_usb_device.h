@@ -1,0 +1,372 @@
+// CCorvaneUSBDevice: the base of every device object. It is at once the device's page in the main
+// window (the container its page layout builds its controls into) and the device's driver: it
+// owns the command channel, a second channel for the event interfaces, the information block, the
+// key and light buttons of the picture, the light colours and light state, and the light and
+// event threads.
+//
+// The numbered virtual operations are the interface the main window, the pages and the music light
+// use; the derived device classes override what their device does differently.
+//
+// Threads: the UI thread calls the operations. The light thread and the event threads of the
+// object, the main window's light synchronisation worker (SetLightColour, the light-sync flag) and
+// the device scan thread call into it too. The light colours are guarded by their own lock; the
+// light state and light lists by the light-state lock; the light areas by the area lock. The
+// light-control, window-active and polling pause flags are atomic.
+#pragma once
+
+#include "device_io/command_channel.h"
+#include "device_io/command_set.h"
+#include "devices/device_worker.h"
+#include "profiles/profile_records.h"
+
+#include <json/value.h>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace orvid {
+
+class CDeviceKeyButtonUI;
+class CMpDevicePowerUI;
+
+// The light state, in the order the pages and the profile data hand it over: the first two words
+// of SetLightState are these eight bytes.
+struct DeviceLightState
+{
+    uint8_t mode = 0;
+    uint8_t level = 0;     // brightness level 0-9
+    uint8_t speed = 0;     // 0-4
+    uint8_t direction = 0; // 0 or 1
+    uint8_t colourful = 0;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    uint32_t word = 0;
+    uint32_t customSlot = 0;
+};
+
+// One lit area of the picture (light areas of the profile, used by the lighting effects).
+struct DeviceLightArea
+{
+    std::vector<int> lights;
+    int type = 0;
+    int speed = 0;
+    int level = 0;
+    int colourIndex = 0;
+    uint32_t colour = 0;
+};
+
+class CCorvaneUSBDevice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* kClassName = "CorvaneUSBDevice";
+    static constexpr const char* kSelectPanelClass = "SelectPanel";
+    static constexpr const char* kKeyButtonClass = "DeviceKeyButton";
+    static constexpr const char* kFunctionSwitch = "device_function_switch";
+    static constexpr const char* kKeyFunctionSwitch = "device_key_function_switch";
+
+    // Light frames: 3 bytes per light in a 512-byte frame; light 170 never goes into it.
+    static constexpr size_t kFrameSize = 512;
+    static constexpr int kFrameSkippedLight = 170;
+    // The frame is sent in this light mode (the base's streamed mode).
+    static constexpr int kStreamedLightMode = 11;
+    // Pause after a frame that could not be sent.
+    static constexpr std::chrono::milliseconds kFailedFramePause{200};
+    // Reactive-light buffer: 170 intensities, then a ring of 23 positions.
+    static constexpr int kReactiveLights = 170;
+    static constexpr int kRingSize = 23;
+    // Bounded waits when stopping the threads.
+    static constexpr std::chrono::milliseconds kLightThreadStopWait{1000};
+    static constexpr std::chrono::milliseconds kEventThreadStopWait{500};
+    // One tick of the light thread: the effect speeds count steps in ticks.
+    static constexpr std::chrono::milliseconds kLightTick{16};
+    // The light thread's pause while the command channel is closed.
+    static constexpr std::chrono::milliseconds kClosedChannelPause{100};
+
+    explicit CCorvaneUSBDevice(QWidget* parent = nullptr);
+    ~CCorvaneUSBDevice() override;
+
+    // The class name the UI library knows the object by, and its device kind before an interface
+    // is bound (0 base, 1 keyboard, 2 mouse, 3 mouse pad, 7 headset).
+    virtual QString GetClass() const { return QString::fromLatin1(kClassName); }
+    virtual int ClassKind() const { return 0; }
+
+    // ---- virtual operations, in the order of their slots ----
+    /* 1 */ virtual void BindDevicePage();
+    /* 2 */ virtual void ApplyProfileLight();
+    /* 3 */ virtual void StepBreathing();
+    /* 4 */ virtual void StepBreathingFourColours();
+    /* 5 */ virtual void StepStatic();
+    /* 6 */ virtual void StepSpectrum();
+    /* 7 */ virtual void StepBlink();
+    /* 8 */ virtual void StepBlinkFourColours();
+    /* 9 */ virtual void StepOff();
+    // Shows the light colours on the light buttons and sends them as one frame (command 0x12) when
+    // the mode is 11. Returns the command's result, 0 when nothing was sent.
+    /* 10 */ virtual int SendLightFrame();
+    /* 11 */ virtual void SetLightColour(int light, uint32_t entry);
+    /* 12 */ virtual uint32_t GetLightColour(int light) const;
+    /* 13 */ virtual void LoadFromDevice();
+    /* 14 */ virtual void OnDeviceSyncRequest();
+    /* 15 */ virtual void ReservedOperation15();
+    /* 16 */ virtual void ReservedOperation16();
+    /* 17 */ virtual void QueryPowerStatus();
+    /* 18 */ virtual bool IsLinked();
+    /* 19 */ virtual int LoadProfile();
+    /* 20 */ virtual int ReservedOperation20();
+    /* 21 */ virtual void ApplyProfileToPage();
+    /* 22 */ virtual void ReservedOperation22();
+    /* 23 */ virtual void ReservedOperation23();
+    /* 24 */ virtual void RepairMacroReferences();
+    /* 25 */ virtual void ReloadProfile();
+    /* 26 */ virtual std::vector<int> CollectMacroIndices();
+    /* 27 */ virtual int WriteKeyTable(int profile, const std::vector<KeyListEntry>& assignments);
+    /* 28 */ virtual int WriteCurrentKeyTable(int profile);
+    /* 29 */ virtual int WriteCurrentSecondKeyTable(int profile);
+    /* 30 */ virtual int WriteSecondKeyTable(int profile, const std::vector<KeyListEntry>& assignments);
+    /* 31 */ virtual int WriteMacros(const std::vector<int>& macroIndices);
+    /* 32 */ virtual int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0);
+    /* 33 */ virtual void LoadLightLists();
+    /* 34 */ virtual void SetKeyNameMap(const std::map<int, QString>& names);
+    /* 35 */ virtual int DecayReactive(int light, int mode);
+    /* 36 */ virtual void RingToLights();
+    /* 37 */ virtual void RotateRing(int direction);
+    /* 38 */ virtual void ClearReactive();
+    /* 39 */ virtual void SetKeyFunctionMode(int mode);
+    /* 40 */ virtual int GetKeyFunctionMode() const;
+    /* 41 */ virtual void SetProfilePaths();
+    /* 42 */ virtual QString GetProfileName();
+    /* 43 */ virtual void SaveProfile();
+    /* 44 */ virtual void SetDeviceSlot(int slot);
+    /* 45 */ virtual int GetDeviceSlot() const;
+    /* 46 */ virtual void SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
+    /* 47 */ virtual void SetLightTriple(int a, int b, int c);
+    /* 48 */ virtual std::array<int, 3> GetLightTriple() const;
+    /* 49 */ virtual void SelectKey(int key);
+    /* 50 */ virtual void SelectSecondKey(int key);
+    /* 51 */ virtual void FeedSpectrum(const int32_t* values, int count);
+    /* 52 */ virtual void FeedLevels(const int32_t* values, int count);
+
+    // RotateRing limited to the first n positions (n capped at 23).
+    void RotateRingPart(int direction, int n);
+
+    // ---- set-up by the device list ----
+    void SetKeyCount(int count);
+    void SetLightCount(int count);
+    int GetKeyCount() const { return m_keyCount; }
+    int GetLightCount() const { return m_lightCount; }
+    void SetPageRow(int row) { m_pageRow = row; }
+    int GetPageRow() const { return m_pageRow; }
+    void SetWireless(int wireless);
+    int GetWireless() const { return m_wireless; }
+    void SetPageLayoutPath(const QString& path) { m_pageLayoutPath = path; }
+    QString GetPageLayoutPath() const { return m_pageLayoutPath; }
+    void SetLightConfigName(const QString& name) { m_lightConfigName = name; }
+    QString GetLightConfigName() const { return m_lightConfigName; }
+    void SetDeviceFolderName(const QString& name) { m_folderName = name; }
+    QString GetDeviceFolderName() const { return m_folderName; }
+    void SetProfileFileName(const QString& name) { m_profileFileName = name; }
+    QString GetProfileFileName() const { return m_profileFileName; }
+    void SetMainWindow(QWidget* window) { m_mainWnd = window; }
+    QWidget* GetMainWindow() const { return m_mainWnd; }
+    void SetPowerControl(CMpDevicePowerUI* power);
+    CMpDevicePowerUI* GetPowerControl() const { return m_power; }
+    void SetDeviceTab(QWidget* tab) { m_tab = tab; }
+    QWidget* GetDeviceTab() const { return m_tab; }
+    void SetLightPage(QWidget* page) { m_lightPage = page; }
+    QWidget* GetLightPage() const { return m_lightPage; }
+    void SetProfileControl(QWidget* control) { m_profileControl = control; }
+    QWidget* GetProfileControl() const { return m_profileControl; }
+    QWidget* GetKeyPanel() const { return m_keyPanel; }
+
+    // Binds an interface-table row: its index, its kind (which becomes the object's kind), its
+    // role (0 command, 255 event) and the interface path.
+    void BindInterface(int tableRow, int kind, int role, const std::string& path);
+    int GetBoundRow() const { return m_boundRow; }
+    std::string GetBoundPath() const;
+    int GetKind() const { return m_kind.load(); }
+    int GetRole() const { return m_role; }
+
+    // ---- flags ----
+    // Stores the light-control flag; when it is 1 on a keyboard by cable (kind 1), command 0x1C
+    // hands the lights back to this program. Returns the command's result, 0 when none was sent.
+    int SetLightControl(int flag);
+    int GetLightControl() const { return m_lightControl.load(); }
+    void SetWindowActive(int active) { m_windowActive.store(active); }
+    int GetWindowActive() const { return m_windowActive.load(); }
+    void SetPollingPaused(int paused) { m_pollingPaused.store(paused); }
+    int GetPollingPaused() const { return m_pollingPaused.load(); }
+    // The light-sync flag, kept on the command channel: set while the main window's light
+    // synchronisation drives the lights (the light thread stands still then).
+    void SetLightSync(int flag) { m_channel.lightSyncFlag().store(flag); }
+    int GetLightSync() { return m_channel.lightSyncFlag().load(); }
+
+    // ---- channels, information block ----
+    CommandChannel& GetCommandChannel() { return m_channel; }
+    CommandChannel& GetEventChannel() { return m_eventChannel; }
+    bool IsOpen() const { return m_channel.isOpen(); }
+    bool IsReceiverMode() const { return m_channel.isReceiverMode(); }
+    // Copy of the information block (34 bytes, command 0x03); SetInfoBlock takes what a load read.
+    std::array<uint8_t, kInfoBlockSize> GetInfoBlock() const;
+    void SetInfoBlock(const uint8_t* block);
+
+    // ---- event interfaces and threads ----
+    // Opens the event interface of one way (Wired: the cable event row, Receiver: the receiver event
+    // row) under that side's lock and starts its event thread; false when it can't be opened.
+    bool OpenEventInterface(CommandChannel::Mode way, const std::string& path);
+    // Stops the side's event thread (closing the interface ends its read) and closes it.
+    void CloseEventInterface(CommandChannel::Mode way);
+    bool IsEventInterfaceOpen(CommandChannel::Mode way);
+    bool IsEventThreadRunning(CommandChannel::Mode way) const;
+
+    // Starts the light thread unless it runs; stops it with its bounded wait.
+    bool StartLightThread();
+    DeviceWorker::StopResult StopLightThread();
+    bool IsLightThreadRunning() const { return m_lightWorker.running(); }
+    // Stops the light thread and both event threads (destruction does this too).
+    void StopThreads();
+
+    // ---- folders and files ----
+    // DefaultData folder (with a trailing '/') and the device's default profile (folder name + ".Json").
+    QString GetDefaultDataFolder() const;
+    QString GetDefaultProfilePath() const;
+    // The device's user data folder (created when missing); empty without a folder name.
+    QString GetUserDataFolder() const;
+    // User folder + profile file name + ".Json"; user folder + light configuration name + ".config".
+    // Empty when a name is empty or not a plain file name.
+    QString GetProfilePath() const;
+    QString GetLightConfigPath() const;
+
+    // ---- light state and buttons ----
+    DeviceLightState GetLightState() const;
+    int GetLightMode() const;
+    std::vector<uint32_t> GetLightColours() const;
+    CDeviceKeyButtonUI* KeyButton(int position) const;
+    CDeviceKeyButtonUI* LightButton(int light) const;
+    int GetSelectedKey() const { return m_selectedKey; }
+    int GetSelectedSecondKey() const { return m_selectedSecondKey; }
+    const std::map<int, QString>& GetKeyNameMap() const { return m_keyNames; }
+    uint8_t GetEffectPhase() const { return m_effectPhase; }
+    int GetReactive(int index) const;
+    void SetReactive(int index, int value);
+
+    std::mutex& LightStateLock() { return m_lightStateLock; }
+    std::mutex& AreaLock() { return m_areaLock; }
+
+protected:
+    // Binds the key and light buttons of `panel` (a "SelectPanel" container).
+    void BindKeyPanel(QWidget* panel);
+    // The first descendant whose class name is `className` (named `name` when given).
+    QWidget* FindControlOfClass(const char* className, const QString& name = QString()) const;
+    // Fills every light with one colour entry.
+    void FillLights(uint32_t entry);
+
+    // The light thread's body and one pass of it (runs the mode's step; returns the wait until the
+    // next pass). The derived classes give their own.
+    virtual void RunLightThread(platform::Event& stop);
+    virtual std::chrono::milliseconds LightThreadPass();
+    // The event thread of one way: reads input reports without a time-out until the interface is
+    // closed, and hands each event code (the first usage of the first entry) to OnDeviceEvent.
+    virtual void RunEventThread(CommandChannel::Mode way, platform::Event& stop);
+    virtual void OnDeviceEvent(CommandChannel::Mode way, uint32_t code);
+
+    // Waits on the light thread's stop event when called on it; true when stopping began.
+    bool PauseLightThread(std::chrono::milliseconds pause);
+
+    // ---- data, in the order of the design ----
+    CommandChannel m_channel;
+    CommandChannel m_eventChannel;
+    mutable std::mutex m_infoLock;
+    std::array<uint8_t, kInfoBlockSize> m_info{};
+
+    QPointer<QWidget> m_lightPage;
+    QPointer<QWidget> m_profileControl;
+    QPointer<QWidget> m_keyPanel;
+    QPointer<QWidget> m_tab;
+    CMpDevicePowerUI* m_power = nullptr;
+    QPointer<QWidget> m_functionSwitch;
+    QPointer<QWidget> m_keyFunctionSwitch;
+
+    QString m_pageLayoutPath;
+    QString m_profileFileName;
+    QString m_lightConfigName = QStringLiteral("velto_light");
+    QString m_folderName;
+
+    QPointer<QWidget> m_mainWnd;
+
+    std::atomic<int> m_kind{0};
+    int m_role = 0;
+
+    int m_keyCount = 0;
+    int m_lightCount = 0;
+    int m_pageRow = -1;
+
+    int m_selectedKey = -1;
+    int m_selectedSecondKey = -1;
+    int m_keyFunctionMode = 1;
+
+    std::vector<CDeviceKeyButtonUI*> m_keyButtons;
+    std::vector<CDeviceKeyButtonUI*> m_lightButtons;
+
+    std::map<int, int> m_positionToKeyIndex;
+    std::map<int, int> m_positionToLight;
+    std::map<int, int> m_extraMap;
+
+    std::vector<int> m_keyPageList;
+    std::vector<int> m_macroPageList;
+    std::map<int, QString> m_keyNames;
+
+    mutable std::mutex m_colourLock; // the light colours (light thread, light sync, UI thread)
+    std::vector<uint32_t> m_lightColours;
+
+    DeviceLightState m_lightState;
+
+    Json::Value m_lightLists[3];
+
+    mutable std::mutex m_lightStateLock;
+    mutable std::mutex m_areaLock;
+    std::vector<DeviceLightArea> m_areas;
+    std::vector<DeviceLightArea> m_areasShown;
+
+    std::atomic<int> m_lightControl{1};
+    std::atomic<int> m_windowActive{0};
+
+    uint8_t m_effectPhase = 0;
+    uint8_t m_effectColourIndex = 0;
+    uint8_t m_blinkState = 0;
+    uint32_t m_blinkTime = 0;
+
+    int m_wireless = 0;
+    std::atomic<int> m_pollingPaused{0};
+
+    int m_boundRow = -1;
+    mutable std::mutex m_pathLock;
+    std::string m_boundPath;
+
+    int m_deviceSlot = 0;
+    std::array<int, 3> m_lightTriple{};
+
+    std::array<int, kReactiveLights + kRingSize> m_reactive{};
+
+    // Threads: the light thread, the cable and the receiver event threads.
+    DeviceWorker m_lightWorker;
+    DeviceWorker m_wiredEventWorker;
+    DeviceWorker m_receiverEventWorker;
+
+    // A failed frame sent from the UI thread holds the next frames back until then.
+    std::chrono::steady_clock::time_point m_frameHoldUntil{};
+};
+
+} // namespace orvid
