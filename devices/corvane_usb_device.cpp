@@ -54,19 +54,38 @@ void CCorvaneUSBDevice::SetLightCount(int count)
     m_areasShown.clear();
 }
 
-void CCorvaneUSBDevice::BindInterface(int tableRow, int kind, int role, const std::string& path)
+void CCorvaneUSBDevice::BindInterface(int tableRow, const InterfaceEntry& entry)
 {
     m_boundRow = tableRow;
-    m_kind.store(kind);
-    m_role = role;
+    m_kind.store(entry.row.kind);
+    m_role = entry.row.role;
     std::lock_guard lock(m_pathLock);
-    m_boundPath = path;
+    m_bound = entry;
+}
+
+void CCorvaneUSBDevice::BindInterface(int tableRow, int kind, int role, const std::string& path)
+{
+    InterfaceEntry entry{};
+    if (tableRow >= 0 && tableRow < static_cast<int>(kInterfaceTable.size())) {
+        entry.row = kInterfaceTable[static_cast<size_t>(tableRow)];
+    }
+    entry.row.kind = static_cast<uint16_t>(kind);
+    entry.row.role = static_cast<uint16_t>(role);
+    entry.inUse = true;
+    entry.path = path;
+    BindInterface(tableRow, entry);
+}
+
+InterfaceEntry CCorvaneUSBDevice::GetBoundInterface() const
+{
+    std::lock_guard lock(m_pathLock);
+    return m_bound;
 }
 
 std::string CCorvaneUSBDevice::GetBoundPath() const
 {
     std::lock_guard lock(m_pathLock);
-    return m_boundPath;
+    return m_bound.path;
 }
 
 // ---- flags ----

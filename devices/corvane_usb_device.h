@@ -16,6 +16,7 @@
 
 #include "device_io/command_channel.h"
 #include "device_io/command_set.h"
+#include "devices/device_tables.h"
 #include "devices/device_worker.h"
 #include "profiles/profile_records.h"
 
@@ -191,10 +192,15 @@ public:
     QWidget* GetProfileControl() const { return m_profileControl; }
     QWidget* GetKeyPanel() const { return m_keyPanel; }
 
-    // Binds an interface-table row: its index, its kind (which becomes the object's kind), its
-    // role (0 command, 255 event) and the interface path.
+    // Binds an interface-table row (its index in the table or the device list's working copy)
+    // with its path: the row's kind becomes the object's kind, its role (0 command, 255 event) the
+    // object's role.
+    void BindInterface(int tableRow, const InterfaceEntry& entry);
+    // The same from the values alone (tests, and rows not in the table).
     void BindInterface(int tableRow, int kind, int role, const std::string& path);
     int GetBoundRow() const { return m_boundRow; }
+    // The bound row with its path; an entry of kind 0 while none is bound.
+    InterfaceEntry GetBoundInterface() const;
     std::string GetBoundPath() const;
     int GetKind() const { return m_kind.load(); }
     int GetRole() const { return m_role; }
@@ -352,8 +358,8 @@ protected:
     std::atomic<int> m_pollingPaused{0};
 
     int m_boundRow = -1;
-    mutable std::mutex m_pathLock;
-    std::string m_boundPath;
+    mutable std::mutex m_pathLock; // the bound interface (the scan thread reads it)
+    InterfaceEntry m_bound{};
 
     int m_deviceSlot = 0;
     std::array<int, 3> m_lightTriple{};

@@ -2,10 +2,7 @@
 #include "devices/corvane_usb_device.h"
 
 #include "devices/light_rules.h"
-#if __has_include("pages/device_key_button.h")
 #include "pages/device_key_button.h"
-#define ORVID_HAVE_CONTROLS 1
-#endif
 
 #include <QThread>
 
@@ -154,14 +151,12 @@ int CCorvaneUSBDevice::SendLightFrame()
     for (size_t i = 0; i < colours.size(); ++i) {
         const uint32_t e = colours[i];
         const uint8_t r = EntryRed(e), g = EntryGreen(e), b = EntryBlue(e), f = EntryFactor(e);
-#ifdef ORVID_HAVE_CONTROLS
         if (onUiThread && i < m_lightButtons.size()) {
             CDeviceKeyButtonUI* button = m_lightButtons[i];
             if (button && button->isVisible()) {
                 button->SetLight(uint32_t(r) | uint32_t(b) << 8 | uint32_t(g) << 16, f, true);
             }
         }
-#endif
         if (static_cast<int>(i) != kFrameSkippedLight && i * 3 + 2 < kFrameSize) {
             frame[i * 3] = static_cast<uint8_t>(r * f >> 8);
             frame[i * 3 + 1] = static_cast<uint8_t>(g * f >> 8);

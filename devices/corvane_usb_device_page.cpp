@@ -2,11 +2,8 @@
 // function-switch pages and the power control.
 #include "devices/corvane_usb_device.h"
 
-#if __has_include("pages/device_key_button.h")
 #include "pages/device_key_button.h"
 #include "pages/mp_device_power.h"
-#define ORVID_HAVE_CONTROLS 1
-#endif
 
 #include <QStackedWidget>
 
@@ -114,7 +111,6 @@ void CCorvaneUSBDevice::BindKeyPanel(QWidget* panel)
     if (!panel) {
         return;
     }
-#ifdef ORVID_HAVE_CONTROLS
     const auto buttons = panel->findChildren<CDeviceKeyButtonUI*>();
     for (CDeviceKeyButtonUI* button : buttons) {
         if (ControlClass(button) != QLatin1String(kKeyButtonClass)) {
@@ -141,7 +137,6 @@ void CCorvaneUSBDevice::BindKeyPanel(QWidget* panel)
             m_keyButtons[n]->SetLight(0xFFFFFF, 255, true);
         }
     }
-#endif
 }
 
 CDeviceKeyButtonUI* CCorvaneUSBDevice::KeyButton(int position) const
@@ -178,9 +173,7 @@ void CCorvaneUSBDevice::SetWireless(int wireless)
 {
     m_wireless = wireless;
     if (m_power) {
-#ifdef ORVID_HAVE_CONTROLS
         m_power->ShowPowerLayout(wireless);
-#endif
     }
 }
 
@@ -188,9 +181,7 @@ void CCorvaneUSBDevice::SetPowerControl(CMpDevicePowerUI* power)
 {
     m_power = power;
     if (m_power) {
-#ifdef ORVID_HAVE_CONTROLS
         m_power->ShowPowerLayout(m_wireless);
-#endif
     }
 }
 
