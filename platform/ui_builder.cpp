@@ -1,0 +1,109 @@
+#include "platform/ui_builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUiLoader>
+
+namespace orvid {
+namespace {
+QString& ResourcePath()
+{
+    static QString path;
+    return path;
+}
+
+QString& LastErrorText()
+{
+    static QString text;
+    return text;
+}
+
+class OrvidUiLoader : public QUiLoader
+{
+public:
+    explicit OrvidUiLoader(IDialogBuilderCallback* callback) : callback_(callback) {}
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        QWidget* w = CControlFactory::GetInstance().CreateControl(className, parent);
+        if (!w && callback_)
+            w = callback_->CreateControl(className, parent);
+        if (!w)
+            return QUiLoader::createWidget(className, parent, name);
+        if (parent && w->parentWidget() != parent)
+            w->setParent(parent);
+        w->setObjectName(name);
+        return w;
+    }
+
+private:
+    IDialogBuilderCallback* callback_;
+};
+} // namespace
+
+CControlFactory& CControlFactory::GetInstance()
+{
+    static CControlFactory factory;
+    return factory;
+}
+
+void CControlFactory::RegistControl(const QString& className, Factory factory)
+{
+    factories_[className.toLower()] = std::move(factory);
+}
+
+QWidget* CControlFactory::CreateControl(const QString& className, QWidget* parent) const
+{
+    auto it = factories_.find(className.toLower());
+    return it == factories_.end() ? nullptr : it->second(parent);
+}
+
+bool CControlFactory::IsRegistered(const QString& className) const
+{
+    return factories_.count(className.toLower()) != 0;
+}
+
+void CDialogBuilder::SetResourcePath(const QString& path)
+{
+    ResourcePath() = path;
+}
+
+QString CDialogBuilder::GetResourcePath()
+{
+    return ResourcePath();
+}
+
+QString CDialogBuilder::ResolvePath(const QString& layout)
+{
+    QString rel = layout;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(rel).isAbsolute() || ResourcePath().isEmpty())
+        return rel;
+    return QDir(ResourcePath()).filePath(rel);
+}
+
+QWidget* CDialogBuilder::Create(const QString& layout, IDialogBuilderCallback* callback, QWidget* parent)
+{
+    const QString path = ResolvePath(layout);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LastErrorText() = QStringLiteral("cannot open layout %1").arg(path);
+        return nullptr;
+    }
+    OrvidUiLoader loader(callback);
+    loader.setWorkingDirectory(QFileInfo(path).absoluteDir());
+    QWidget* root = loader.load(&file, parent);
+    if (!root) {
+        LastErrorText() = QStringLiteral("%1: %2").arg(path, loader.errorString());
+        return nullptr;
+    }
+    return root;
+}
+
+QString CDialogBuilder::LastError()
+{
+    return LastErrorText();
+}
+
+} // namespace orvid
