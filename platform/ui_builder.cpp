@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 
 namespace orvid {
 namespace {
@@ -11,6 +13,12 @@ QString& ResourcePath()
 {
     static QString path;
     return path;
+}
+
+QHash<QString, QString>& LayoutIndex()
+{
+    static QHash<QString, QString> index;
+    return index;
 }
 
 QString& LastErrorText()
@@ -74,9 +82,35 @@ QString CDialogBuilder::GetResourcePath()
     return ResourcePath();
 }
 
+bool CDialogBuilder::LoadResource(const QString& indexFile)
+{
+    QFile f(ResolvePath(indexFile));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QHash<QString, QString> index;
+    QXmlStreamReader xml(&f);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("Res"))
+        return false;
+    while (xml.readNextStartElement()) {
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("layout"))
+            index.insert(a.value(QLatin1String("id")).toString(), a.value(QLatin1String("path")).toString());
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        return false;
+    LayoutIndex() = std::move(index);
+    return true;
+}
+
+void CDialogBuilder::ReleaseResource()
+{
+    LayoutIndex().clear();
+}
+
 QString CDialogBuilder::ResolvePath(const QString& layout)
 {
-    QString rel = layout;
+    QString rel = LayoutIndex().value(layout, layout);
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(rel).isAbsolute() || ResourcePath().isEmpty())
         return rel;

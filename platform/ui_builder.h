@@ -45,8 +45,12 @@ public:
     // Resource folder that relative layout paths are resolved against (the skin folder).
     static void SetResourcePath(const QString& path);
     static QString GetResourcePath();
-    // The full path of a layout path given relative to the resource folder; '\' and '/' both
-    // separate folders.
+    // Loads the resource index (e.g. "res.xml": <Res><layout id="XML_MAIN" path="main.ui"/></Res>),
+    // so layouts can be named by id. Returns false when the file can't be read or parsed.
+    static bool LoadResource(const QString& indexFile);
+    static void ReleaseResource();
+    // The full path of a layout id of the resource index, or of a path given relative to the
+    // resource folder; '\' and '/' both separate folders.
     static QString ResolvePath(const QString& layout);
 
     // Builds the layout (path relative to the resource folder or absolute) under `parent`.

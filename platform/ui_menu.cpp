@@ -1,6 +1,7 @@
 #include "platform/ui_menu.h"
 
 #include "platform/ui_builder.h"
+#include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
 
 #include <QFile>
@@ -54,6 +55,7 @@ bool CMenuWnd::Init(const QString& menuFile, QPoint pt, unsigned alignment, Hand
         return false;
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("popup_menu"));
+    menu_->setFont(CFontTable::Shared().GetFont(CFontTable::kDefaultFontId, 96));
     const auto& res = CResourceManager::GetInstance();
     for (const MenuItemSpec& item : items) {
         if (item.name.isEmpty()) {

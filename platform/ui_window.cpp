@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 namespace orvid {
+using namespace platform;
 namespace {
 QList<WindowImplBase*>& Registry()
 {
@@ -37,11 +39,20 @@ bool WheelTakerWithoutFocus(QWidget* w)
     }
     return false;
 }
+// Pictures named by the style sheet lie in the skin folder, not in the working folder.
+QString AbsoluteUrls(const QString& qss)
+{
+    static const QRegularExpression url(QStringLiteral("url\\((?![/:])([^)]+)\\)"));
+    QString out = qss;
+    out.replace(url, QStringLiteral("url(%1/\\1)").arg(CDialogBuilder::GetResourcePath()));
+    return out;
+}
 } // namespace
 
 WindowImplBase::WindowImplBase(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     bridge_ = new NotifyBridge(this, this);
+    target_ = new MessageTarget([this](MessageId m, WParam w, LParam l) { return HandleMessage(m, w, l); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -71,7 +82,7 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, QRect geometr
     layout()->addWidget(root_);
     QFile qss(CDialogBuilder::ResolvePath(QStringLiteral("style.qss")));
     if (qss.open(QIODevice::ReadOnly))
-        styleSheet_ = QString::fromUtf8(qss.readAll());
+        styleSheet_ = AbsoluteUrls(QString::fromUtf8(qss.readAll()));
     ApplyStyleSheet();
     CResourceManager::GetInstance().BindTexts(root_);
     ApplyFonts();
@@ -105,21 +116,21 @@ std::intptr_t WindowImplBase::HandleMessage(std::uint32_t msg, std::uintptr_t wP
     if (handled)
         return result;
     switch (msg) {
-    case wm::kSysCommand:
+    case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case wm::kScMinimize:
+        case SC_MINIMIZE:
             showMinimized();
             break;
-        case wm::kScMaximize:
+        case SC_MAXIMIZE:
             showMaximized();
             break;
-        case wm::kScRestore:
+        case SC_RESTORE:
             if (isMinimized() || isMaximized())
                 showNormal();
             else
                 show();
             break;
-        case wm::kScClose:
+        case SC_CLOSE:
             close();
             break;
         default:
@@ -132,26 +143,24 @@ std::intptr_t WindowImplBase::HandleMessage(std::uint32_t msg, std::uintptr_t wP
     return result;
 }
 
-void WindowImplBase::PostMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
+WindowHandle WindowImplBase::GetHWND() const
 {
-    QPointer<WindowImplBase> guard(this);
-    QMetaObject::invokeMethod(
-        this,
-        [guard, msg, wParam, lParam] {
-            if (guard && !guard->destroyed_)
-                guard->HandleMessage(msg, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    return target_->handle();
+}
+
+bool WindowImplBase::PostMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return postMessage(target_->handle(), msg, wParam, lParam);
 }
 
 std::intptr_t WindowImplBase::SendMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (QThread::currentThread() == thread())
-        return HandleMessage(msg, wParam, lParam);
-    std::intptr_t result = 0;
-    QMetaObject::invokeMethod(
-        this, [&] { result = HandleMessage(msg, wParam, lParam); }, Qt::BlockingQueuedConnection);
-    return result;
+    return sendMessage(target_->handle(), msg, wParam, lParam).result;
+}
+
+void WindowImplBase::PostQuitMessage(int code)
+{
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 QWidget* WindowImplBase::FindControl(const QString& name) const
@@ -180,7 +189,7 @@ void WindowImplBase::SetTimer(int id, int elapseMs)
         t = new QTimer(this);
         connect(t, &QTimer::timeout, this, [this, id] {
             if (!destroyed_)
-                HandleMessage(wm::kTimer, static_cast<std::uintptr_t>(id), 0);
+                HandleMessage(WM_TIMER, static_cast<std::uintptr_t>(id), 0);
         });
     }
     t->start(std::max(0, elapseMs));
@@ -293,8 +302,10 @@ void WindowImplBase::Destroy()
 {
     if (destroyed_)
         return;
-    HandleMessage(wm::kDestroy, 0, 0);
+    HandleMessage(WM_DESTROY, 0, 0);
     destroyed_ = true;
+    // From here on posts and sends to this window fail; waiting senders return.
+    target_->close();
     for (auto& [id, t] : timers_)
         t->stop();
     if (modalLoop_)
@@ -305,7 +316,7 @@ void WindowImplBase::Destroy()
 void WindowImplBase::closeEvent(QCloseEvent* event)
 {
     bool handled = false;
-    HandleCustomMessage(wm::kClose, 0, 0, handled);
+    HandleCustomMessage(WM_CLOSE, 0, 0, handled);
     if (handled) {
         event->ignore();
         return;
@@ -317,19 +328,28 @@ void WindowImplBase::closeEvent(QCloseEvent* event)
 void WindowImplBase::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange)
-        HandleMessage(wm::kActivate, isActiveWindow() ? 1 : 0, 0);
+        HandleMessage(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+    if (event->type() == QEvent::WindowStateChange) {
+        // The maximise and restore buttons swap when the maximised state changes.
+        QWidget* maxBtn = FindControl(QStringLiteral("maxbtn"));
+        QWidget* restoreBtn = FindControl(QStringLiteral("restorebtn"));
+        if (maxBtn && restoreBtn) {
+            maxBtn->setVisible(!isMaximized());
+            restoreBtn->setVisible(isMaximized());
+        }
+    }
     QWidget::changeEvent(event);
 }
 
 void WindowImplBase::enterEvent(QEnterEvent* event)
 {
-    HandleMessage(wm::kMouseHover, 0, 0);
+    HandleMessage(WM_MOUSEHOVER, 0, 0);
     QWidget::enterEvent(event);
 }
 
 void WindowImplBase::leaveEvent(QEvent* event)
 {
-    HandleMessage(wm::kMouseLeave, 0, 0);
+    HandleMessage(WM_MOUSELEAVE, 0, 0);
     QWidget::leaveEvent(event);
 }
 
@@ -345,7 +365,7 @@ bool WindowImplBase::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && w != this) {
-            HandleMessage(wm::kMouseWheel, 0, 0);
+            HandleMessage(WM_MOUSEWHEEL, 0, 0);
             if (WheelTakerWithoutFocus(w))
                 return true;
         }

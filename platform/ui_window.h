@@ -3,8 +3,10 @@
 // message handler. Windows derive from it and override the hooks below.
 #pragma once
 
+#include "platform/message_target.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_notify.h"
+#include "platform/window_messages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,22 +19,6 @@ class QTimer;
 
 namespace orvid {
 
-// Window message numbers the window base itself produces or acts on.
-namespace wm {
-inline constexpr std::uint32_t kDestroy = 0x0002;
-inline constexpr std::uint32_t kActivate = 0x0006;
-inline constexpr std::uint32_t kClose = 0x0010;
-inline constexpr std::uint32_t kDisplayChange = 0x007E;
-inline constexpr std::uint32_t kTimer = 0x0113;
-inline constexpr std::uint32_t kSysCommand = 0x0112;
-inline constexpr std::uint32_t kMouseWheel = 0x020A;
-inline constexpr std::uint32_t kMouseHover = 0x02A1;
-inline constexpr std::uint32_t kMouseLeave = 0x02A3;
-inline constexpr std::uintptr_t kScMinimize = 0xF020;
-inline constexpr std::uintptr_t kScMaximize = 0xF030;
-inline constexpr std::uintptr_t kScClose = 0xF060;
-inline constexpr std::uintptr_t kScRestore = 0xF120;
-} // namespace wm
 
 class WindowImplBase : public QWidget, public INotifyUI, public IDialogBuilderCallback
 {
@@ -57,12 +43,16 @@ public:
     virtual void OnFinalMessage() {}
 
     // --- messages ---
+    // The window's receiver handle for the message facility (posts and sends from any thread).
+    platform::WindowHandle GetHWND() const;
     // Handles one message on the UI thread: the custom handler first, then the base.
     std::intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
-    // Queued to the UI thread.
-    void PostMessage(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    // Queued to the UI thread; false when the window no longer takes messages.
+    bool PostMessage(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
     // Handled on the UI thread while the caller waits (at once when called there).
     std::intptr_t SendMessage(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    // Posts the quit message: the message loop ends with `code`.
+    static void PostQuitMessage(int code);
 
     // --- paint manager ---
     QWidget* GetRoot() const { return root_; }
@@ -113,6 +103,7 @@ private:
     void Destroy();
     void ApplyStyleSheet();
 
+    platform::MessageTarget* target_ = nullptr;
     QWidget* root_ = nullptr;
     NotifyBridge* bridge_ = nullptr;
     QString styleSheet_;

@@ -1,0 +1,152 @@
+// The two tables of control classes. A class that is still a placeholder comes from
+// control_placeholders.h; a later change that builds the class removes its placeholder block and
+// includes the real header here, and the rows below create the real class.
+#include "app/control_factory.h"
+
+#include "app/control_placeholders.h"
+#include "platform/trace.h"
+#include "platform/ui_builder.h"
+
+namespace orvid {
+namespace {
+
+using Create = QWidget* (*)(QWidget* parent);
+
+template <typename T>
+QWidget* Make(QWidget* parent)
+{
+    return new T(parent);
+}
+
+struct RegisteredControl
+{
+    const char* className;
+    Create create;
+};
+
+// Control classes registered with the control factory, in registration order.
+const RegisteredControl kRegisteredControls[] = {
+    {"CCircleProgressUI", &Make<CCircleProgressUI>},
+    {"CChartViewUI", &Make<CChartViewUI>},
+    {"CWndUI", &Make<CWndUI>},
+    {"CSelectPanelUI", &Make<CSelectPanelUI>},
+    {"CDeviceKeyButtonUI", &Make<CDeviceKeyButtonUI>},
+    {"CCloudShareListItemUI", &Make<CCloudShareListItemUI>},
+    {"CUpdateInfoListItemUI", &Make<CUpdateInfoListItemUI>},
+    {"CDeviceOptionUI", &Make<CDeviceOptionUI>},
+    {"CMpDevicePowerUI", &Make<CMpDevicePowerUI>},
+    {"CComboEditContainerElementUI", &Make<CComboEditContainerElementUI>},
+    {"CHandImgButtonUI", &Make<CHandImgButtonUI>},
+    {"CHandImgSelectButtonUI", &Make<CHandImgSelectButtonUI>},
+    {"CRedioMacroButtonUI", &Make<CRedioMacroButtonUI>},
+    {"CAudioRecordUI", &Make<CAudioRecordUI>},
+    {"CLightControlUI", &Make<CLightControlUI>},
+    {"CMacroControlUI", &Make<CMacroControlUI>},
+    {"CKeySetControlUI", &Make<CKeySetControlUI>},
+    {"CDeviceProfileUI", &Make<CDeviceProfileUI>},
+    {"CShootControlUI", &Make<CShootControlUI>},
+    {"CMagicControlUI", &Make<CMagicControlUI>},
+    {"CVoice6533ControlUI", &Make<CVoice6533ControlUI>},
+    {"CCorvaneUSBDevice", &Make<CCorvaneUSBDevice>},
+    {"CCorvaneMousePadDevice", &Make<CCorvaneMousePadDevice>},
+    {"CCorvaneVO6533Device", &Make<CCorvaneVO6533Device>},
+};
+
+struct MainWindowControl
+{
+    const char* element;
+    Create create;      // a new object of the class, or
+    const char* layout; // the layout file the control is built from (skin folder)
+};
+
+// Element names the main window's layouts may use.
+const MainWindowControl kMainWindowControls[] = {
+    {"CircleProgress", &Make<CCircleProgressUI>, nullptr},
+    {"SelectPanel", &Make<CSelectPanelUI>, nullptr},
+    {"DeviceKeyButton", &Make<CDeviceKeyButtonUI>, nullptr},
+    {"HandImgButton", &Make<CHandImgButtonUI>, nullptr},
+    {"AudioRecord", &Make<CAudioRecordUI>, nullptr},
+    {"HandImgSelectButton", &Make<CHandImgSelectButtonUI>, nullptr},
+    {"RedioMacroButton", &Make<CRedioMacroButtonUI>, nullptr},
+    {"ComboEditContainerElement", &Make<CComboEditContainerElementUI>, nullptr},
+    {"CorvaneMousePadDevice", &Make<CCorvaneMousePadDevice>, nullptr},
+    {"CorvaneVO6533Device", &Make<CCorvaneVO6533Device>, nullptr},
+    {"CorvaneMouseDevice", &Make<CCorvaneMouseDevice>, nullptr},
+    {"CorvaneKeyboardDevice", &Make<CCorvaneKeyboardDevice>, nullptr},
+    {"DeviceProfile", &Make<CDeviceProfileUI>, nullptr},
+    {"LightControl", &Make<CLightControlUI>, nullptr},
+    {"MagicControl", &Make<CMagicControlUI>, nullptr},
+    {"Voice6533Control", &Make<CVoice6533ControlUI>, nullptr},
+    {"KeySetControl", &Make<CKeySetControlUI>, nullptr},
+    {"ShootControl", &Make<CShootControlUI>, nullptr},
+    {"DeviceProfileUI", nullptr, "XML/CustomControlXML/DeviceProfile.ui"},
+    {"LightSetControlUI", nullptr, "XML/CustomControlXML/LightControl.ui"},
+    {"Voice6533SetControlUI", nullptr, "XML/CustomControlXML/Voice6533Control.ui"},
+    {"MagicSetControlUI", nullptr, "XML/CustomControlXML/MagicControl.ui"},
+    {"KeySetControlUI", nullptr, "XML/CustomControlXML/KeySetControl.ui"},
+    {"MacroSetControlUI", nullptr, "XML/CustomControlXML/MacroControl.ui"},
+    {"ShootKeySetControlUI", nullptr, "XML/CustomControlXML/ShootControl.ui"},
+    {"VirtualSetControlUI", nullptr, "XML/CustomControlXML/VirtualSet.ui"},
+};
+
+const MainWindowControl* FindMainWindowControl(const QString& element)
+{
+    for (const MainWindowControl& c : kMainWindowControls) {
+        if (element.compare(QLatin1String(c.element), Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterControlClasses()
+{
+    platform::trace(QStringLiteral("注册控件类"));
+    auto& factory = CControlFactory::GetInstance();
+    for (const RegisteredControl& c : kRegisteredControls)
+        factory.RegistControl(QLatin1String(c.className), c.create);
+}
+
+int RegisteredControlCount()
+{
+    return static_cast<int>(std::size(kRegisteredControls));
+}
+
+QWidget* CreateMainWindowControl(const QString& element, QWidget* parent)
+{
+    const MainWindowControl* c = FindMainWindowControl(element);
+    if (!c)
+        return nullptr;
+    if (c->create)
+        return c->create(parent);
+    // Built from a file: no builder callback, no parent; the caller places the root.
+    QWidget* root = CDialogBuilder::Create(QLatin1String(c->layout));
+    if (!root) {
+        // The page's layout is not in the skin folder: an empty container keeps the rest of the
+        // layout usable.
+        platform::trace(QStringLiteral("缺少布局文件 %1").arg(QLatin1String(c->layout)));
+        root = new QWidget;
+    }
+    if (parent)
+        root->setParent(parent);
+    return root;
+}
+
+int MainWindowElementCount()
+{
+    return static_cast<int>(std::size(kMainWindowControls));
+}
+
+QString MainWindowElementName(int i)
+{
+    return QLatin1String(kMainWindowControls[i].element);
+}
+
+QString MainWindowElementLayout(const QString& element)
+{
+    const MainWindowControl* c = FindMainWindowControl(element);
+    return c && c->layout ? QLatin1String(c->layout) : QString();
+}
+
+} // namespace orvid

@@ -1,0 +1,220 @@
+// Control classes whose real implementation comes with the pages, custom controls and devices.
+// Until then each is a plain container that carries the element's class name, so the layouts build,
+// the control names resolve and the dispatch finds its senders. When a class is built for real,
+// its block here is deleted and control_factory.cpp includes the real header instead; the tables
+// there stay as they are.
+#pragma once
+
+#include <QWidget>
+
+namespace orvid {
+
+// circular progress
+class CCircleProgressUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// chart view
+class CChartViewUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// host of a native child window
+class CWndUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// rubber-band selection panel
+class CSelectPanelUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// key button of a device picture
+class CDeviceKeyButtonUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// cloud share list item
+class CCloudShareListItemUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// firmware update list item
+class CUpdateInfoListItemUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// device tab
+class CDeviceOptionUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// power display
+class CMpDevicePowerUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// editable combo element
+class CComboEditContainerElementUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// picture button
+class CHandImgButtonUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// picture option button
+class CHandImgSelectButtonUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// macro record button
+class CRedioMacroButtonUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// audio record control
+class CAudioRecordUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// lighting page
+class CLightControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// macro page
+class CMacroControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// key assignment page
+class CKeySetControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// profile page
+class CDeviceProfileUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// shooting page
+class CShootControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// headset magic-voice page
+class CMagicControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// headset voice page
+class CVoice6533ControlUI : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// device page and driver (base)
+class CCorvaneUSBDevice : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// mouse pad device
+class CCorvaneMousePadDevice : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// headset device
+class CCorvaneVO6533Device : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// mouse device
+class CCorvaneMouseDevice : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+// keyboard device
+class CCorvaneKeyboardDevice : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+} // namespace orvid

@@ -1,0 +1,259 @@
+// CMainWnd: construction, InitWindow, window initialisation, notification entry and shutdown.
+#include "app/main_wnd.h"
+
+#include "app/control_factory.h"
+#include "platform/dbus_bridge.h"
+#include "platform/registered_messages.h"
+#include "platform/trace.h"
+#include "platform/ui_language.h"
+#include "platform/worker_slots.h"
+#include "profiles/data_folders.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStyle>
+
+namespace orvid {
+using namespace platform;
+
+MainWindowGlobals& MainGlobals()
+{
+    static MainWindowGlobals globals;
+    return globals;
+}
+
+CMainWnd::CMainWnd() : workers_(std::make_unique<WorkerSlots>(this)), tray_(std::make_unique<CTrayIcon>()) {}
+
+CMainWnd::~CMainWnd()
+{
+    // Workers first: nothing they reach may go before them.
+    workers_.reset();
+    trayMenu_.reset();
+    macroActionMenu_.reset();
+    TearDownDeviceTabs();
+    mice.clear();
+    mousePads.clear();
+    keyboards.clear();
+    headsets.clear();
+    if (MainGlobals().window == this)
+        MainGlobals().window = nullptr;
+}
+
+QWidget* CMainWnd::CreateControl(const QString& className, QWidget* parent)
+{
+    return CreateMainWindowControl(className, parent);
+}
+
+void CMainWnd::InitWindow()
+{
+    trace("InitWindow");
+    // The window is sized by FitToMonitor; the user may still resize it past its minimum.
+    CResourceManager::GetInstance().LoadLanguage(QStringLiteral("lan_cn.xml"));
+    RegisterSkinReceiver();
+
+    closeBtn_ = FindControl(QStringLiteral("closebtn"));
+    maxBtn_ = FindControl(QStringLiteral("maxbtn"));
+    restoreBtn_ = FindControl(QStringLiteral("restorebtn"));
+    minBtn_ = FindControl(QStringLiteral("minbtn"));
+    skinBtn_ = FindControl(QStringLiteral("skinbtn"));
+    gameModeBtn_ = FindControl(QStringLiteral("gamemodebtn"));
+    cloudBtn_ = FindControl(QStringLiteral("cloudbtn"));
+    smartEyesBtn_ = FindControl(QStringLiteral("smarteyesbtn"));
+    setBtn_ = FindControl(QStringLiteral("setbtn"));
+
+    if (QWidget* version = FindControl(QStringLiteral("version_text")))
+        CResourceManager::SetControlText(version, QStringLiteral("Orvid Sync " ORVID_VERSION));
+
+    currentKeyboard_ = 0;
+    currentMouse_ = 0;
+    MainGlobals().window = this;
+
+    const QIcon icon(CDialogBuilder::ResolvePath(QStringLiteral("common/logo.png")));
+    setWindowIcon(icon);
+    tray_->CreateTrayIcon(icon, QStringLiteral("Orvid Sync"), [this](unsigned mouseMessage) {
+        PostMessage(WM_TRAYICON_MSG, 0, static_cast<LParam>(mouseMessage));
+    });
+}
+
+void CMainWnd::OnWindowInit()
+{
+    // Other programs reach the window over the session bus; there is no privilege filter to open.
+    const AppMessages& ids = appMessages();
+    (void)ids;
+    if (dbus_)
+        dbus_->postLightControlOut(1, 1);
+    ApplyLanguage(ReadLanguageIndex());
+    PrepareDeviceList();
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        MainGlobals().screenWidth = s->geometry().width();
+        MainGlobals().screenHeight = s->geometry().height();
+    }
+    ShowWindow(false, true);
+    // The twenty stop events exist with the slots; slot 0 scans for devices, slot 8 synchronises
+    // the lights of several devices.
+    StartDeviceScan();
+    StartLightSync();
+    SetTimer(kTimerFitToMonitor, 100);
+    LoadAudioStyles();
+}
+
+void CMainWnd::LoadAudioStyles()
+{
+    audioStylesPath_ = UserDataFolder() + QStringLiteral("AudioFile.json");
+    audioStyles_ = ReadOrSeedUserFile(QStringLiteral("AudioFile.json"));
+    LoadMusicStyleRecord(audioStyles_.isObject() ? audioStyles_["Device"] : Json::Value());
+}
+
+void CMainWnd::OnWindowSize()
+{
+    if (!displayChanged_)
+        return;
+    displayChanged_ = false;
+    FitToMonitor();
+}
+
+void CMainWnd::Notify(TNotifyUI& msg)
+{
+    const QString& type = msg.sType;
+    if (type != QLatin1String(notify::kTimer))
+        trace(type + QLatin1Char(' ') + msg.SenderName());
+    if (type == QLatin1String(notify::kItemActivate)) {
+        OnItemActivate(msg);
+        return;
+    }
+    if (type == QLatin1String(notify::kSetFocus)) {
+        OnSetFocus(msg);
+        return;
+    }
+    if (type == QLatin1String(notify::kWindowInit)) {
+        OnWindowInit();
+        return;
+    }
+    if (type == QLatin1String(notify::kWindowSize)) {
+        OnWindowSize();
+        return;
+    }
+    if (type == QLatin1String(notify::kClick) && OnClick(msg))
+        return;
+    DispatchNotify(msg);
+}
+
+bool CMainWnd::OnClick(TNotifyUI& msg)
+{
+    QWidget* sender = msg.pSender;
+    const QString name = msg.SenderName();
+    auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("closebtn")) {
+        CloseChildWindows();
+        HideToTray();
+        SetPollingPaused(true);
+        return true;
+    }
+    if (is("nodevice_ok_btn")) {
+        ShowWindow(false, false);
+        return false; // the remaining names are still tested
+    }
+    if (is("control_light_status")) {
+        ToggleLightControl();
+        return true;
+    }
+    if (sender && sender == minBtn_) {
+        SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return true;
+    }
+    if (sender && sender == maxBtn_) {
+        SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        return true;
+    }
+    if (sender && sender == restoreBtn_) {
+        SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+        return true;
+    }
+    if (is("skinbtn")) {
+        OpenSkinWindow();
+        return true;
+    }
+    if (is("setbtn")) {
+        OpenSettings(false);
+        return true;
+    }
+    return false;
+}
+
+void CMainWnd::HideToTray()
+{
+    // Without a tray on the desktop a hidden window could not be brought back; it is minimised
+    // to the task bar instead.
+    if (CTrayIcon::IsAvailable())
+        ShowWindow(false, false);
+    else
+        showMinimized();
+}
+
+void CMainWnd::ToggleLightControl()
+{
+    lightControl_ = lightControl_ == 0 ? 1 : 0;
+    if (dbus_)
+        dbus_->postLightControlOut(1, lightControl_);
+    ShowLightControlStatus();
+    HandLightControlToDevices(lightControl_);
+}
+
+void CMainWnd::ShowLightControlStatus()
+{
+    QWidget* status = FindControl(QStringLiteral("control_light_status"));
+    if (!status)
+        return;
+    CResourceManager::SetControlText(status, lightControl_ ? QStringLiteral("控制灯光") : QStringLiteral("不控制灯光"));
+    status->setProperty("lightoff", lightControl_ == 0);
+    status->style()->unpolish(status);
+    status->style()->polish(status);
+}
+
+void CMainWnd::UpdateNoDeviceHint(bool show)
+{
+    if (QWidget* hint = FindControl(QStringLiteral("No_device_Link")))
+        hint->setVisible(show);
+}
+
+void CMainWnd::OnItemActivate(TNotifyUI& msg)
+{
+    if (msg.SenderName() == QLatin1String("macro_action"))
+        OpenMacroActionMenu(msg);
+}
+
+void CMainWnd::OnSetFocus(TNotifyUI& msg)
+{
+    if (msg.SenderName() == QLatin1String("keyset_keyboard_text_edit"))
+        SendMessage(WM_TEXT_HOOK_MSG, 1, 0);
+}
+
+void CMainWnd::StopWorkers()
+{
+    trace("退出测试");
+    ShowWindow(false, false);
+    workers_->stopAll();
+}
+
+void CMainWnd::SendWorkToolInfo()
+{
+    if (!dbus_ || !dbus_->workToolPresent())
+        return;
+    const std::vector<WorkToolDeviceRow> rows = DeviceTypeRows();
+    const auto block = BuildWorkToolBlock(rows);
+    dbus_->sendWorkToolData(COPYDATA_WORKTOOL,
+                            QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size())));
+}
+
+void CMainWnd::GameLightEffect(std::uintptr_t w, std::intptr_t mode)
+{
+    CCorvaneUSBDevice* device = CurrentDevice();
+    if (!device)
+        return;
+    ApplyGameLight(device, w, mode);
+    SetTimer(kTimerGameLight, 5000);
+}
+
+} // namespace orvid

@@ -1,0 +1,174 @@
+// The program's one top-level window: device tabs and pages, title and tool buttons, tray icon,
+// child windows and worker threads.
+#pragma once
+
+#include "app/control_placeholders.h"
+#include "app/main_wnd_defs.h"
+#include "platform/ui_menu.h"
+#include "platform/ui_window.h"
+
+#include <json/value.h>
+
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orvid {
+
+namespace platform {
+class WorkerSlots;
+class DBusBridge;
+} // namespace platform
+
+// Process-wide values kept by the main window.
+struct MainWindowGlobals
+{
+    QPointer<class CMainWnd> window; // set in InitWindow; workers post to it
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::uint8_t awake = 1; // 0 between a suspend and the next resume notification
+};
+MainWindowGlobals& MainGlobals();
+
+class CMainWnd : public WindowImplBase
+{
+    Q_OBJECT
+public:
+    static constexpr int kWorkerSlotCount = 20;
+    static constexpr int kScanSlot = 0;
+    static constexpr int kLightSyncSlot = 8;
+
+    CMainWnd();
+    ~CMainWnd() override;
+
+    // --- window hooks ---
+    QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
+    QString GetSkinFile() override { return QStringLiteral("XML_MAIN"); }
+    void InitWindow() override;
+    void Notify(TNotifyUI& msg) override;
+    std::intptr_t HandleCustomMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
+                                      bool& handled) override;
+    QWidget* CreateControl(const QString& className, QWidget* parent) override;
+
+    // --- operations other parts call ---
+    void ApplyLanguage(int index);
+    int ReadLanguageIndex() const;
+    void SaveLanguageId(int id) const;
+    void RebuildFonts(const QString& face);
+    void FitToMonitor();
+    void BringToFront();
+    void CloseChildWindows();
+    void ShowTrayMenu();
+    void StopWorkers();
+    void SendWorkToolInfo();
+    void GameLightEffect(std::uintptr_t w, std::intptr_t mode);
+
+    // --- state ---
+    int LanguageIndex() const { return languageIndex_; }
+    int LightControlFlag() const { return lightControl_; }
+    int WindowActiveFlag() const { return windowActive_; }
+    int HoverFlag() const { return hover_; }
+    bool DisplayChanged() const { return displayChanged_; }
+    platform::WorkerSlots& Workers() { return *workers_; }
+    // The bridge to other programs (none when the program runs without a session bus).
+    void SetBridge(platform::DBusBridge* bridge) { dbus_ = bridge; }
+
+    // The child windows the main window keeps open (settings, about, palette, music).
+    QPointer<WindowImplBase> settingsWnd, aboutWnd, paletteWnd, musicWnd;
+
+    // Device object lists, filled and emptied by the device list.
+    std::vector<CCorvaneUSBDevice*> mice, keyboards, mousePads, headsets;
+
+protected:
+    // Timer handler of the window.
+    virtual void OnTimer(int id);
+    // "itemactivate" and "setfocus" have their own handlers.
+    virtual void OnItemActivate(TNotifyUI& msg);
+    virtual void OnSetFocus(TNotifyUI& msg);
+
+private:
+    void OnWindowInit();
+    void OnWindowSize();
+    bool OnClick(TNotifyUI& msg);
+    void ToggleLightControl();
+    void ShowLightControlStatus();
+    void OnTrayMouse(unsigned mouseMessage);
+    void OnTrayLeftButton();
+    void OnMenuCommand(const MenuCmd& cmd);
+    void HideToTray();
+    void LoadAudioStyles();
+    void UpdateNoDeviceHint(bool show);
+
+    // Hand the window's flags to the device objects.
+    void HandLightControlToDevices(int flag);
+    void HandActiveFlagToDevices(int flag);
+    void SetPollingPaused(bool paused);
+    void DevicesReloadTexts();
+    void ApplyGameLight(CCorvaneUSBDevice* device, std::uintptr_t w, std::intptr_t mode);
+    void RestoreGameLight(CCorvaneUSBDevice* device);
+
+    // Device list and device scan.
+    void PrepareDeviceList();
+    void TearDownDeviceTabs();
+    void StartDeviceScan();
+    void StartLightSync();
+    int ConnectedDeviceCount() const;
+    int ShownDeviceTabCount() const;
+    CCorvaneUSBDevice* CurrentDevice() const;
+    // Byte 7 of the first connected keyboard's information block, or -1 when none answers.
+    int QueryFirstKeyboardLinkState();
+    void OnDeviceArrived(int index);
+    void OnDeviceRemoved(int index);
+    void OnDeviceTab(int tab, int show);
+    void OnDeviceStatus(int linkState);
+    std::vector<WorkToolDeviceRow> DeviceTypeRows() const;
+
+    // Pages, dispatch and child windows.
+    void DispatchNotify(TNotifyUI& msg);
+    void OnMenuItem(const MenuCmd& cmd);
+    void OpenSettings(bool centred);
+    void OpenSkinWindow();
+    void RegisterSkinReceiver();
+    void OpenMacroActionMenu(TNotifyUI& msg);
+    void ApplySelectedProfile();
+
+    // Input hook and music light.
+    void OnHookMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);
+    void SetTextHook(bool install);
+    void StartMusicCapture();
+    void OnSpectrum();
+    void OnScreenColours();
+    void LoadMusicStyleRecord(const Json::Value& device);
+
+    int languageIndex_ = -1;
+    int lightControl_ = 1;
+    int windowActive_ = 0;
+    int hover_ = 0;
+    bool displayChanged_ = false;
+    int currentKeyboard_ = 0;
+    int currentMouse_ = 0;
+
+    std::unique_ptr<platform::WorkerSlots> workers_;
+    platform::DBusBridge* dbus_ = nullptr;
+    std::unique_ptr<CTrayIcon> tray_;
+    std::unique_ptr<CMenuWnd> trayMenu_;
+    std::unique_ptr<CMenuWnd> macroActionMenu_;
+
+    // Title and tool buttons.
+    QWidget *closeBtn_ = nullptr, *maxBtn_ = nullptr, *restoreBtn_ = nullptr, *minBtn_ = nullptr,
+            *skinBtn_ = nullptr, *gameModeBtn_ = nullptr, *cloudBtn_ = nullptr, *smartEyesBtn_ = nullptr,
+            *setBtn_ = nullptr;
+
+    // Music-light inputs from the audio capture and the screen sampler.
+    std::array<std::uint8_t, 2000> spectrum_{};
+    std::array<std::uint32_t, 6> screenColours_{};
+
+    // Music styles (AudioFile.json) and the user's copy of it.
+    Json::Value audioStyles_;
+    QString audioStylesPath_;
+};
+
+} // namespace orvid

@@ -1,0 +1,98 @@
+#include "app/startup_probe.h"
+
+#include "app/main_wnd.h"
+#include "platform/ui_menu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace orvid {
+namespace {
+
+QElapsedTimer& Clock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// Reports the first frame of the main window.
+class FirstFrameProbe : public QObject
+{
+public:
+    FirstFrameProbe(QObject* parent, bool exitAfter) : QObject(parent), exitAfter_(exitAfter) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            std::fprintf(stderr, "orvid-first-frame %lld\n", static_cast<long long>(Clock().elapsed()));
+            std::fflush(stderr);
+            if (exitAfter_) {
+                auto* window = static_cast<CMainWnd*>(watched);
+                QTimer::singleShot(0, window, [window] { window->Close(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool exitAfter_;
+    bool done_ = false;
+};
+
+void Save(QWidget* w, const QString& dir, const QString& name)
+{
+    // Let the layouts settle after a change of language or DPI.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name), "PNG");
+}
+
+void TakeScreenshots(CMainWnd* window, const QString& dir)
+{
+    QDir().mkpath(dir);
+    const int language = window->LanguageIndex();
+    Save(window, dir, QStringLiteral("main.png"));
+    window->ApplyLanguage(1);
+    Save(window, dir, QStringLiteral("main_en.png"));
+    window->ApplyLanguage(language < 0 ? 0 : language);
+    window->SetDPI(144);
+    Save(window, dir, QStringLiteral("main_dpi144.png"));
+    window->SetDPI(96);
+    CMenuWnd menu;
+    if (menu.Init(QStringLiteral("menu.xml"), QPoint(0, 0), kMenuAlignRight | kMenuAlignBottom, {})) {
+        menu.Menu()->setStyleSheet(window->styleSheet());
+        menu.Menu()->ensurePolished();
+        Save(menu.Menu(), dir, QStringLiteral("tray_menu.png"));
+        menu.Close();
+    }
+    window->Close();
+}
+
+} // namespace
+
+void StartStartupClock()
+{
+    Clock().start();
+}
+
+void InstallStartupProbes(CMainWnd* window)
+{
+    if (qEnvironmentVariable("ORVID_FIRST_FRAME_REPORT") == QLatin1String("1"))
+        window->installEventFilter(
+            new FirstFrameProbe(window, qEnvironmentVariable("ORVID_EXIT_AFTER_FIRST_FRAME") == QLatin1String("1")));
+    const QString dir = qEnvironmentVariable("ORVID_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        // After the window has come forward and fitted itself to the monitor (100 ms).
+        QTimer::singleShot(1500, window, [window, dir] { TakeScreenshots(window, dir); });
+    }
+}
+
+} // namespace orvid

@@ -1,0 +1,18 @@
+// Start-up probes for the benchmark and the screenshots, switched on by the environment:
+//  ORVID_FIRST_FRAME_REPORT=1  writes "orvid-first-frame <ms>" to standard error when the main
+//                              window has drawn its first frame (ms since the process started);
+//                              ORVID_EXIT_AFTER_FIRST_FRAME=1 then ends the program.
+//  ORVID_SCREENSHOT_DIR=<dir>  once the window shows, saves PNG pictures of the main window (in each
+//                              language, at DPI 144) and the tray menu into <dir> and ends the
+//                              program.
+#pragma once
+
+namespace orvid {
+
+class CMainWnd;
+
+// Called first thing in main: the probes measure from here.
+void StartStartupClock();
+void InstallStartupProbes(CMainWnd* window);
+
+} // namespace orvid
