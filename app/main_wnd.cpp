@@ -206,7 +206,9 @@ void CMainWnd::ShowLightControlStatus()
     QWidget* status = FindControl(QStringLiteral("control_light_status"));
     if (!status)
         return;
-    CResourceManager::SetControlText(status, lightControl_ ? QStringLiteral("控制灯光") : QStringLiteral("不控制灯光"));
+    const QString text = lightControl_ ? QStringLiteral("控制灯光") : QStringLiteral("不控制灯光");
+    CResourceManager::SetControlText(status, text);
+    trace(QStringLiteral("control_light_status ") + text);
     status->setProperty("lightoff", lightControl_ == 0);
     status->style()->unpolish(status);
     status->style()->polish(status);

@@ -66,8 +66,7 @@ int CMainWnd::ReadLanguageIndex() const
 
 void CMainWnd::SaveLanguageId(int id) const
 {
-    if (saveLanguageId(static_cast<std::uint32_t>(id)))
-        trace("写成功！");
+    saveLanguageId(static_cast<std::uint32_t>(id)); // traces "写成功！" when written
 }
 
 void CMainWnd::ApplyLanguage(int index)

@@ -1,6 +1,8 @@
 // CMainWnd: coming to the front, the tray icon and its menu, the child windows.
 #include "app/main_wnd.h"
 
+#include "platform/trace.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +23,7 @@ void CMainWnd::BringToFront()
     }
     SetPollingPaused(false);
     SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    trace(QStringLiteral("BringToFront visible=%1").arg(isVisible() && !isMinimized() ? 1 : 0));
     // Raised above the other windows, and once more a moment later, without taking the
     // keep-above state for good.
     raise();

@@ -116,6 +116,11 @@ std::intptr_t WindowImplBase::HandleMessage(std::uint32_t msg, std::uintptr_t wP
     if (handled)
         return result;
     switch (msg) {
+    case WM_CLOSE:
+        // Not refused by the window: it goes (only this window).
+        hide();
+        Destroy();
+        break;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE:
@@ -220,6 +225,10 @@ bool WindowImplBase::SetDPI(int dpi)
     ApplyDpiToTree(root_, dpi_);
     ApplyStyleSheet();
     ApplyFonts();
+    // The window's limits follow the scaled layout before it is resized.
+    if (root_ && root_->layout())
+        root_->layout()->activate();
+    layout()->activate();
     resize(before.width() * dpi_ / old, before.height() * dpi_ / old);
     return true;
 }
