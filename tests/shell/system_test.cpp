@@ -1,2 +1,199 @@
+// The real program on a private session bus (offscreen): a second start hands over to the first,
+// and other programs drive the light control and the WorkTool export with dbus-send.
 #include <gtest/gtest.h>
-TEST(System, Placeholder) {}
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "shell_system_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+bool RunUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+// A dbus-daemon of our own, ended with the test.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(5000))
+            return;
+        RunUntil([this] { return daemon_.canReadLine(); }, 5000);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("shell-test"));
+        daemon_.kill();
+        daemon_.waitForFinished(3000);
+    }
+    QString address() const { return address_; }
+    QDBusConnection Client() { return QDBusConnection::connectToBus(address_, QStringLiteral("shell-test")); }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// The program, with its trace lines collected.
+class Program
+{
+public:
+    explicit Program(const QString& busAddress)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        env.insert(QStringLiteral("ORVID_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this] { log += QString::fromUtf8(process.readAllStandardError()); });
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    void Start() { process.start(qEnvironmentVariable("ORVID_SYNC_BIN"), {}); }
+    int Count(const QString& line) const { return static_cast<int>(log.count(line)); }
+    // The texts the light-control button showed, in order.
+    QStringList LightTexts() const
+    {
+        QStringList out;
+        for (const QString& line : log.split(QLatin1Char('\n'))) {
+            const int at = line.indexOf(QLatin1String("control_light_status "));
+            if (at >= 0)
+                out << line.mid(at + 21).trimmed();
+        }
+        return out;
+    }
+
+    QProcess process;
+    QString log;
+};
+
+bool DBusSend(const QString& address, const QString& method, const QStringList& args = {})
+{
+    QProcess send;
+    send.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--bus=") + address,
+                                                        QStringLiteral("--type=method_call"),
+                                                        QStringLiteral("--dest=org.orvid.Sync"),
+                                                        QStringLiteral("/org/orvid/Sync"),
+                                                        QStringLiteral("org.orvid.Sync.") + method} +
+                                                args);
+    return send.waitForFinished(5000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
+}
+
+} // namespace
+
+// The WorkTool companion and a light-controller program, served by the test's connection.
+class Companion : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.orvid.WorkTool")
+public:
+    std::vector<std::pair<uint, QByteArray>> blocks;
+    std::vector<std::pair<uint, int>> lightOut;
+public slots:
+    Q_SCRIPTABLE void CopyData(uint dataKind, const QByteArray& data) { blocks.emplace_back(dataKind, data); }
+    void onLightControlOut(uint w, int l) { lightOut.emplace_back(w, l); }
+};
+
+TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
+{
+    App();
+    PrivateBus bus;
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    QDBusConnection client = bus.Client();
+    ASSERT_TRUE(client.isConnected());
+    Companion companion;
+    ASSERT_TRUE(client.connect(QString(), QStringLiteral("/org/orvid/Sync"), QStringLiteral("org.orvid.Sync"),
+                               QStringLiteral("LightControlOut"), &companion,
+                               SLOT(onLightControlOut(uint, int))));
+
+    Program first(bus.address());
+    first.Start();
+    ASSERT_TRUE(first.process.waitForStarted(5000));
+    // Shown after the first device scan pass; it announces that it drives the lights.
+    ASSERT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) >= 1; })) << first.log.toStdString();
+    ASSERT_TRUE(RunUntil([&] { return !companion.lightOut.empty(); }));
+    EXPECT_EQ(companion.lightOut.front(), (std::pair<uint, int>{1, 1}));
+    ASSERT_TRUE(RunUntil([&] { return client.interface()->isServiceRegistered(QStringLiteral("org.orvid.Sync")).value(); }));
+
+    // A second start: exits with 0 at once, before it registers a control class or builds a
+    // window, and the first comes forward.
+    const int shown = first.Count(QStringLiteral("BringToFront visible=1"));
+    Program second(bus.address());
+    QElapsedTimer clock;
+    clock.start();
+    second.Start();
+    ASSERT_TRUE(second.process.waitForFinished(10000));
+    QCoreApplication::processEvents();
+    second.log += QString::fromUtf8(second.process.readAllStandardError());
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(second.log.contains(QStringLiteral("注册控件类"))) << second.log.toStdString();
+    EXPECT_FALSE(second.log.contains(QStringLiteral("InitWindow")));
+    EXPECT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) > shown; }));
+
+    // Light control from another program: wParam must be 1.
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:0")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:7")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(RunUntil([&] { return first.LightTexts().size() >= 3; })) << first.log.toStdString();
+    EXPECT_EQ(first.LightTexts(), (QStringList{QStringLiteral("不控制灯光"), QStringLiteral("不控制灯光"),
+                                               QStringLiteral("控制灯光")}));
+
+    // Nothing owns the WorkTool name yet: the export sends nothing. Then the companion takes the
+    // name and gets the state block.
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("WorkToolExport")));
+    ASSERT_TRUE(client.registerObject(QStringLiteral("/org/orvid/WorkTool"), &companion,
+                                      QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(client.registerService(QStringLiteral("org.orvid.WorkTool")));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("WorkToolExport")));
+    ASSERT_TRUE(RunUntil([&] { return !companion.blocks.empty(); })) << first.log.toStdString();
+    ASSERT_EQ(companion.blocks.size(), 1u);
+    EXPECT_EQ(companion.blocks[0].first, 5u);
+    const QByteArray block = companion.blocks[0].second;
+    ASSERT_EQ(block.size(), 1024);
+    const char head[] = {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+    EXPECT_EQ(block.left(16), QByteArray(head, 16));
+
+    // Game messages with no device change nothing and break nothing.
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Game_Start"), {QStringLiteral("uint32:0"), QStringLiteral("int32:5")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Instance"), {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
+    EXPECT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) > shown + 1; }));
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+#include "system_test.moc"
