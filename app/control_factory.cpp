@@ -12,8 +12,7 @@ namespace {
 
 using Create = QWidget* (*)(QWidget* parent);
 
-template <typename T>
-QWidget* Make(QWidget* parent)
+template <typename T> QWidget* Make(QWidget* parent)
 {
     return new T(parent);
 }

@@ -245,8 +245,8 @@ void CMainWnd::SendWorkToolInfo()
         return;
     const std::vector<WorkToolDeviceRow> rows = DeviceTypeRows();
     const auto block = BuildWorkToolBlock(rows);
-    dbus_->sendWorkToolData(COPYDATA_WORKTOOL,
-                            QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<int>(block.size())));
+    dbus_->sendWorkToolData(COPYDATA_WORKTOOL, QByteArray(reinterpret_cast<const char*>(block.data()),
+                                                          static_cast<int>(block.size())));
 }
 
 void CMainWnd::GameLightEffect(std::uintptr_t w, std::intptr_t mode)

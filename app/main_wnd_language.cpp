@@ -57,7 +57,8 @@ int CMainWnd::ReadLanguageIndex() const
     if (!list.isArray())
         return 0;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-        const Json::Value& id_value = list[i].isObject() ? list[i]["Language_ID"] : Json::Value::nullSingleton();
+        const Json::Value& id_value =
+            list[i].isObject() ? list[i]["Language_ID"] : Json::Value::nullSingleton();
         if (id_value.isIntegral() && static_cast<std::uint32_t>(id_value.asInt64()) == id)
             return static_cast<int>(i);
     }

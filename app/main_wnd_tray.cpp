@@ -79,7 +79,7 @@ void CMainWnd::ShowTrayMenu()
     // The panel (task bar) is the part of the screen the work area leaves out.
     QRect panel;
     if (QScreen* s = QGuiApplication::screenAt(cursor) ? QGuiApplication::screenAt(cursor)
-                                                      : QGuiApplication::primaryScreen()) {
+                                                       : QGuiApplication::primaryScreen()) {
         const QRect full = s->geometry();
         const QRect work = s->availableGeometry();
         if (work.bottom() < full.bottom())
@@ -96,12 +96,12 @@ void CMainWnd::ShowTrayMenu()
         place = PlaceTrayMenu(cursor.x(), cursor.y(), panel.left(), panel.top(), panel.right() + 1,
                               panel.bottom() + 1);
     QPointer<CMainWnd> guard(this);
-    trayMenu_->Init(QStringLiteral("menu.xml"), QPoint(place.x, place.y), place.alignment,
-                    [guard](const MenuCmd& cmd) {
-                        auto* item = new MenuCmd(cmd); // freed by the message's handler
-                        if (!guard || !guard->PostMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(item), 0))
-                            delete item;
-                    });
+    trayMenu_->Init(
+        QStringLiteral("menu.xml"), QPoint(place.x, place.y), place.alignment, [guard](const MenuCmd& cmd) {
+            auto* item = new MenuCmd(cmd); // freed by the message's handler
+            if (!guard || !guard->PostMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(item), 0))
+                delete item;
+        });
 }
 
 } // namespace orvid

@@ -86,8 +86,8 @@ void StartStartupClock()
 void InstallStartupProbes(CMainWnd* window)
 {
     if (qEnvironmentVariable("ORVID_FIRST_FRAME_REPORT") == QLatin1String("1"))
-        window->installEventFilter(
-            new FirstFrameProbe(window, qEnvironmentVariable("ORVID_EXIT_AFTER_FIRST_FRAME") == QLatin1String("1")));
+        window->installEventFilter(new FirstFrameProbe(
+            window, qEnvironmentVariable("ORVID_EXIT_AFTER_FIRST_FRAME") == QLatin1String("1")));
     const QString dir = qEnvironmentVariable("ORVID_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         // After the window has come forward and fitted itself to the monitor (100 ms).

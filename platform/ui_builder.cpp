@@ -30,7 +30,11 @@ QString& LastErrorText()
 class OrvidUiLoader : public QUiLoader
 {
 public:
-    explicit OrvidUiLoader(IDialogBuilderCallback* callback) : callback_(callback) {}
+    explicit OrvidUiLoader(IDialogBuilderCallback* callback) : callback_(callback)
+    {
+        // The layouts use no Designer plugin; loading them (one pulls in Qt Quick) only costs time.
+        clearPluginPaths();
+    }
 
     QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
     {

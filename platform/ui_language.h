@@ -49,7 +49,11 @@ public:
     void ReloadText(QWidget* root) const;
     // All top-level windows of the program.
     void ReloadText() const;
-    void Release() { texts_.clear(); language_.clear(); }
+    void Release()
+    {
+        texts_.clear();
+        language_.clear();
+    }
 
 private:
     void ApplyText(QWidget* control) const;

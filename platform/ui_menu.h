@@ -41,7 +41,8 @@ struct MenuItemSpec
 bool ParseMenuFile(const QByteArray& bytes, std::vector<MenuItemSpec>& items);
 
 // Alignment flags of a popup menu: the side of the anchor point the menu extends to.
-enum MenuAlignment : unsigned {
+enum MenuAlignment : unsigned
+{
     kMenuAlignLeft = 2,   // the menu ends at the point's x (extends to the left)
     kMenuAlignTop = 4,    // the menu ends at the point's y (extends upwards)
     kMenuAlignRight = 8,  // the menu starts at the point's x

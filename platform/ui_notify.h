@@ -33,10 +33,22 @@ inline constexpr const char* kReturn = "return";
 
 // All sixteen types, in one table.
 inline constexpr const char* kNotificationTypes[] = {
-    notify::kClick,       notify::kSelectChanged,    notify::kItemSelect,  notify::kItemClick,
-    notify::kItemActivate, notify::kValueChanged,    notify::kMoveValueChanged, notify::kTextChanged,
-    notify::kKillFocus,   notify::kSetFocus,         notify::kTimer,       notify::kWindowInit,
-    notify::kWindowSize,  notify::kColorChanged,     notify::kMenu,        notify::kReturn,
+    notify::kClick,
+    notify::kSelectChanged,
+    notify::kItemSelect,
+    notify::kItemClick,
+    notify::kItemActivate,
+    notify::kValueChanged,
+    notify::kMoveValueChanged,
+    notify::kTextChanged,
+    notify::kKillFocus,
+    notify::kSetFocus,
+    notify::kTimer,
+    notify::kWindowInit,
+    notify::kWindowSize,
+    notify::kColorChanged,
+    notify::kMenu,
+    notify::kReturn,
 };
 
 struct TNotifyUI
@@ -76,11 +88,9 @@ public:
     void Attach(QWidget* root);
 
     // Delivers a notification at once (a control sending one itself).
-    void SendNotify(QWidget* sender, const QString& type, std::intptr_t wParam = 0,
-                    std::intptr_t lParam = 0);
+    void SendNotify(QWidget* sender, const QString& type, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
     // Delivers a notification later on the UI thread.
-    void PostNotify(QWidget* sender, const QString& type, std::intptr_t wParam = 0,
-                    std::intptr_t lParam = 0);
+    void PostNotify(QWidget* sender, const QString& type, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
 
     // While muted the bridge sends nothing for this widget (programmatic changes).
     static void SetMuted(QWidget* w, bool muted);

@@ -69,8 +69,7 @@ TimerHolder* Holder(QObject* control, bool create)
     return h;
 }
 
-template <typename F>
-void OnControlThread(QObject* control, F f)
+template <typename F> void OnControlThread(QObject* control, F f)
 {
     if (!control)
         return;

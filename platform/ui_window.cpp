@@ -52,7 +52,8 @@ QString AbsoluteUrls(const QString& qss)
 WindowImplBase::WindowImplBase(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     bridge_ = new NotifyBridge(this, this);
-    target_ = new MessageTarget([this](MessageId m, WParam w, LParam l) { return HandleMessage(m, w, l); }, this);
+    target_ =
+        new MessageTarget([this](MessageId m, WParam w, LParam l) { return HandleMessage(m, w, l); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,7 +166,8 @@ std::intptr_t WindowImplBase::SendMessage(std::uint32_t msg, std::uintptr_t wPar
 
 void WindowImplBase::PostQuitMessage(int code)
 {
-    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 QWidget* WindowImplBase::FindControl(const QString& name) const
@@ -182,7 +184,8 @@ QWidget* WindowImplBase::FindSubControl(QWidget* container, const QString& name)
     return container ? container->findChild<QWidget*>(name) : nullptr;
 }
 
-void WindowImplBase::SendNotify(QWidget* sender, const QString& type, std::intptr_t wParam, std::intptr_t lParam)
+void WindowImplBase::SendNotify(QWidget* sender, const QString& type, std::intptr_t wParam,
+                                std::intptr_t lParam)
 {
     bridge_->SendNotify(sender, type, wParam, lParam);
 }

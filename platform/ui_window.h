@@ -19,7 +19,6 @@ class QTimer;
 
 namespace orvid {
 
-
 class WindowImplBase : public QWidget, public INotifyUI, public IDialogBuilderCallback
 {
     Q_OBJECT
@@ -57,8 +56,7 @@ public:
     // --- paint manager ---
     QWidget* GetRoot() const { return root_; }
     QWidget* FindControl(const QString& name) const;
-    template <typename T>
-    T* FindControl(const QString& name) const
+    template <typename T> T* FindControl(const QString& name) const
     {
         return qobject_cast<T*>(FindControl(name));
     }

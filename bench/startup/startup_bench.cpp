@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -35,6 +35,7 @@ double TimeToFirstFrame(const QString& program)
     p.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
+    p.setReadChannel(QProcess::StandardError);
     p.start(program, {});
     QByteArray err;
     double ms = -1;
@@ -45,7 +46,6 @@ double TimeToFirstFrame(const QString& program)
         if (err.contains("orvid-first-frame"))
             ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     }
-    p.setReadChannel(QProcess::StandardError);
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(3000);

@@ -80,11 +80,27 @@ protected:
 
 TEST_F(MainWnd, LayoutHoldsEveryControlTheWindowLooksUp)
 {
-    for (const char* name :
-         {"root", "closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn", "gamemodebtn", "cloudbtn",
-          "smarteyesbtn", "setbtn", "device_select_layout", "device_select_prev", "device_select_next",
-          "device_switch", "device_power_switch", "No_device_Link", "nodevice_ok_btn", "control_light_status",
-          "setting_progress", "str_test", "text_test"})
+    for (const char* name : {"root",
+                             "closebtn",
+                             "maxbtn",
+                             "restorebtn",
+                             "minbtn",
+                             "skinbtn",
+                             "gamemodebtn",
+                             "cloudbtn",
+                             "smarteyesbtn",
+                             "setbtn",
+                             "device_select_layout",
+                             "device_select_prev",
+                             "device_select_next",
+                             "device_switch",
+                             "device_power_switch",
+                             "No_device_Link",
+                             "nodevice_ok_btn",
+                             "control_light_status",
+                             "setting_progress",
+                             "str_test",
+                             "text_test"})
         EXPECT_TRUE(wnd->FindControl(QLatin1String(name))) << name;
     EXPECT_TRUE(qobject_cast<QStackedWidget*>(wnd->FindControl(QStringLiteral("device_switch"))));
     EXPECT_TRUE(qobject_cast<QStackedWidget*>(wnd->FindControl(QStringLiteral("device_power_switch"))));
@@ -208,7 +224,8 @@ TEST_F(MainWnd, CloseButtonLeavesTheProgramRunningAndExitEndsIt)
     EXPECT_TRUE(!wnd->isVisible() || wnd->isMinimized());
     EXPECT_FALSE(wnd->IsDestroyed());
 
-    wnd->SendMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(new MenuCmd{QStringLiteral("exit"), {}, {}}), 0);
+    wnd->SendMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(new MenuCmd{QStringLiteral("exit"), {}, {}}),
+                     0);
     EXPECT_TRUE(wnd->IsDestroyed());
     for (int slot = 0; slot < WorkerSlots::kSlotCount; ++slot)
         EXPECT_FALSE(wnd->Workers().hasThread(slot)) << slot;
@@ -233,8 +250,8 @@ TEST(MainWndRules, MonitorDpi)
     {
         int w, h, dpi;
     };
-    for (const Case c : {Case{1920, 1080, 144}, Case{1500, 1000, 96}, Case{1600, 960, 96}, Case{1501, 961, 144},
-                         Case{1366, 768, 96}, Case{3840, 2160, 144}})
+    for (const Case c : {Case{1920, 1080, 144}, Case{1500, 1000, 96}, Case{1600, 960, 96},
+                         Case{1501, 961, 144}, Case{1366, 768, 96}, Case{3840, 2160, 144}})
         EXPECT_EQ(ChooseMonitorDpi(c.w, c.h), c.dpi) << c.w << "x" << c.h;
 }
 
@@ -317,20 +334,37 @@ TEST(MainWndRules, TrayMenuPlacement)
 TEST(ControlFactory, TablesCreateTheirClasses)
 {
     SetUpProgram();
-    const char* registered[] = {
-        "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
-        "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CCloudShareListItemUI",
-        "CUpdateInfoListItemUI", "CDeviceOptionUI",     "CMpDevicePowerUI",
-        "CComboEditContainerElementUI", "CHandImgButtonUI", "CHandImgSelectButtonUI",
-        "CRedioMacroButtonUI",   "CAudioRecordUI",      "CLightControlUI",
-        "CMacroControlUI",       "CKeySetControlUI",    "CDeviceProfileUI",
-        "CShootControlUI",       "CMagicControlUI",     "CVoice6533ControlUI",
-        "CCorvaneUSBDevice",     "CCorvaneMousePadDevice", "CCorvaneVO6533Device"};
+    const char* registered[] = {"CCircleProgressUI",
+                                "CChartViewUI",
+                                "CWndUI",
+                                "CSelectPanelUI",
+                                "CDeviceKeyButtonUI",
+                                "CCloudShareListItemUI",
+                                "CUpdateInfoListItemUI",
+                                "CDeviceOptionUI",
+                                "CMpDevicePowerUI",
+                                "CComboEditContainerElementUI",
+                                "CHandImgButtonUI",
+                                "CHandImgSelectButtonUI",
+                                "CRedioMacroButtonUI",
+                                "CAudioRecordUI",
+                                "CLightControlUI",
+                                "CMacroControlUI",
+                                "CKeySetControlUI",
+                                "CDeviceProfileUI",
+                                "CShootControlUI",
+                                "CMagicControlUI",
+                                "CVoice6533ControlUI",
+                                "CCorvaneUSBDevice",
+                                "CCorvaneMousePadDevice",
+                                "CCorvaneVO6533Device"};
     EXPECT_EQ(RegisteredControlCount(), 24);
     for (const char* name : registered) {
-        std::unique_ptr<QWidget> w(CControlFactory::GetInstance().CreateControl(QLatin1String(name), nullptr));
+        std::unique_ptr<QWidget> w(
+            CControlFactory::GetInstance().CreateControl(QLatin1String(name), nullptr));
         ASSERT_TRUE(w) << name;
-        EXPECT_EQ(QString::fromLatin1(w->metaObject()->className()), QStringLiteral("orvid::") + QLatin1String(name));
+        EXPECT_EQ(QString::fromLatin1(w->metaObject()->className()),
+                  QStringLiteral("orvid::") + QLatin1String(name));
     }
 
     EXPECT_EQ(MainWindowElementCount(), 26);
@@ -341,7 +375,8 @@ TEST(ControlFactory, TablesCreateTheirClasses)
         ASSERT_TRUE(w) << element.toStdString();
         EXPECT_EQ(w->parentWidget(), &parent);
         if (MainWindowElementLayout(element).isEmpty()) {
-            EXPECT_TRUE(QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("orvid::C")));
+            EXPECT_TRUE(
+                QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("orvid::C")));
         }
     }
     EXPECT_EQ(CreateMainWindowControl(QStringLiteral("QPushButton"), nullptr), nullptr);

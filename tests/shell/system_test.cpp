@@ -38,8 +38,8 @@ class PrivateBus
 public:
     PrivateBus()
     {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(5000))
             return;
         RunUntil([this] { return daemon_.canReadLine(); }, 5000);
@@ -103,12 +103,11 @@ public:
 bool DBusSend(const QString& address, const QString& method, const QStringList& args = {})
 {
     QProcess send;
-    send.start(QStringLiteral("dbus-send"), QStringList{QStringLiteral("--bus=") + address,
-                                                        QStringLiteral("--type=method_call"),
-                                                        QStringLiteral("--dest=org.orvid.Sync"),
-                                                        QStringLiteral("/org/orvid/Sync"),
-                                                        QStringLiteral("org.orvid.Sync.") + method} +
-                                                args);
+    send.start(QStringLiteral("dbus-send"),
+               QStringList{QStringLiteral("--bus=") + address, QStringLiteral("--type=method_call"),
+                           QStringLiteral("--dest=org.orvid.Sync"), QStringLiteral("/org/orvid/Sync"),
+                           QStringLiteral("org.orvid.Sync.") + method} +
+                   args);
     return send.waitForFinished(5000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
 }
 
@@ -143,10 +142,12 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
     first.Start();
     ASSERT_TRUE(first.process.waitForStarted(5000));
     // Shown after the first device scan pass; it announces that it drives the lights.
-    ASSERT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) >= 1; })) << first.log.toStdString();
+    ASSERT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) >= 1; }))
+        << first.log.toStdString();
     ASSERT_TRUE(RunUntil([&] { return !companion.lightOut.empty(); }));
     EXPECT_EQ(companion.lightOut.front(), (std::pair<uint, int>{1, 1}));
-    ASSERT_TRUE(RunUntil([&] { return client.interface()->isServiceRegistered(QStringLiteral("org.orvid.Sync")).value(); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return client.interface()->isServiceRegistered(QStringLiteral("org.orvid.Sync")).value(); }));
 
     // A second start: exits with 0 at once, before it registers a control class or builds a
     // window, and the first comes forward.
@@ -166,10 +167,14 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
     EXPECT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) > shown; }));
 
     // Light control from another program: wParam must be 1.
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:0")}));
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:7")}));
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"), {QStringLiteral("uint32:1"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                         {QStringLiteral("uint32:1"), QStringLiteral("int32:0")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                         {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                         {QStringLiteral("uint32:1"), QStringLiteral("int32:7")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                         {QStringLiteral("uint32:1"), QStringLiteral("int32:1")}));
     ASSERT_TRUE(RunUntil([&] { return first.LightTexts().size() >= 3; })) << first.log.toStdString();
     EXPECT_EQ(first.LightTexts(), (QStringList{QStringLiteral("不控制灯光"), QStringLiteral("不控制灯光"),
                                                QStringLiteral("控制灯光")}));
@@ -177,6 +182,10 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
     // Nothing owns the WorkTool name yet: the export sends nothing. Then the companion takes the
     // name and gets the state block.
     ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("WorkToolExport")));
+    // Calls are handled in order: once the next one shows, the export has been handled.
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                         {QStringLiteral("uint32:1"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(RunUntil([&] { return first.LightTexts().size() >= 4; }));
     ASSERT_TRUE(client.registerObject(QStringLiteral("/org/orvid/WorkTool"), &companion,
                                       QDBusConnection::ExportScriptableSlots));
     ASSERT_TRUE(client.registerService(QStringLiteral("org.orvid.WorkTool")));
@@ -190,8 +199,10 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
     EXPECT_EQ(block.left(16), QByteArray(head, 16));
 
     // Game messages with no device change nothing and break nothing.
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Game_Start"), {QStringLiteral("uint32:0"), QStringLiteral("int32:5")}));
-    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Instance"), {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Game_Start"),
+                         {QStringLiteral("uint32:0"), QStringLiteral("int32:5")}));
+    ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Instance"),
+                         {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
     EXPECT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) > shown + 1; }));
     EXPECT_EQ(first.process.state(), QProcess::Running);
 }

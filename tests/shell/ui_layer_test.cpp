@@ -44,7 +44,10 @@ struct Recorder : INotifyUI
         std::intptr_t l;
     };
     std::vector<Entry> log;
-    void Notify(TNotifyUI& msg) override { log.push_back({msg.sType, msg.SenderName(), msg.wParam, msg.lParam}); }
+    void Notify(TNotifyUI& msg) override
+    {
+        log.push_back({msg.sType, msg.SenderName(), msg.wParam, msg.lParam});
+    }
     int Count(const QString& type, const QString& sender) const
     {
         int n = 0;
@@ -61,8 +64,7 @@ struct Recorder : INotifyUI
     }
 };
 
-template <typename T>
-T* Named(QWidget* parent, const char* name)
+template <typename T> T* Named(QWidget* parent, const char* name)
 {
     auto* w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -106,8 +108,8 @@ TEST_F(UiLayer, LayoutBuilderAsksFactoryThenCallbackThenQt)
 {
     QTemporaryDir dir;
     CDialogBuilder::SetResourcePath(dir.path());
-    CControlFactory::GetInstance().RegistControl(QStringLiteral("RegisteredThing"),
-                                                 [](QWidget* p) { return new QLabel(QStringLiteral("reg"), p); });
+    CControlFactory::GetInstance().RegistControl(
+        QStringLiteral("RegisteredThing"), [](QWidget* p) { return new QLabel(QStringLiteral("reg"), p); });
     WriteFile(dir.filePath(QStringLiteral("XML/test.ui")), R"(<?xml version="1.0"?>
 <ui version="4.0"><widget class="QWidget" name="root"><layout class="QVBoxLayout" name="l">
 <item><widget class="mypanel" name="panel_1"/></item>
@@ -191,7 +193,8 @@ TEST_F(UiLayer, BridgeDeliversTheUserActionsOfEachControlKind)
     slider->setSliderDown(false);
     EXPECT_EQ(rec.Count(QStringLiteral("valuechanged"), QStringLiteral("slider")), 1);
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    ASSERT_TRUE(WaitFor([&] { return rec.Count(QStringLiteral("valuechanged"), QStringLiteral("slider")) == 2; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return rec.Count(QStringLiteral("valuechanged"), QStringLiteral("slider")) == 2; }));
     EXPECT_EQ(rec.Last(QStringLiteral("valuechanged"))->w, 31);
 
     edit->setFocus();
@@ -222,14 +225,18 @@ TEST_F(UiLayer, BridgeReportsFocusAndAttachesControlsAddedLater)
     QApplication::setActiveWindow(&root);
 
     auto* late = Named<QPushButton>(&root, "late_btn");
-    ASSERT_TRUE(WaitFor([&] { return NotifyBridge::ForWidget(late) == &bridge && late->property("orvid_notify_attached").toBool(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return NotifyBridge::ForWidget(late) == &bridge && late->property("orvid_notify_attached").toBool();
+    }));
     late->click();
     EXPECT_EQ(rec.Count(QStringLiteral("click"), QStringLiteral("late_btn")), 1);
 
     a->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return rec.Count(QStringLiteral("setfocus"), QStringLiteral("first_edit")) == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return rec.Count(QStringLiteral("setfocus"), QStringLiteral("first_edit")) == 1; }));
     late->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return rec.Count(QStringLiteral("killfocus"), QStringLiteral("first_edit")) == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return rec.Count(QStringLiteral("killfocus"), QStringLiteral("first_edit")) == 1; }));
 }
 
 TEST_F(UiLayer, ControlTimersFireOnTheUiThreadUntilKilled)
@@ -260,7 +267,8 @@ TEST_F(UiLayer, ControlTimersFireOnTheUiThreadUntilKilled)
     NotifyBridge bridge(&rec);
     bridge.Attach(&root);
     CControlTimers::SetTimer(label, 7, 1);
-    ASSERT_TRUE(WaitFor([&] { return rec.Count(QStringLiteral("timer"), QStringLiteral("plain_label")) > 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return rec.Count(QStringLiteral("timer"), QStringLiteral("plain_label")) > 0; }));
     EXPECT_EQ(rec.Last(QStringLiteral("timer"))->w, 7);
     CControlTimers::KillAllTimers(label);
 }
