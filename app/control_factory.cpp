@@ -4,6 +4,18 @@
 #include "app/control_factory.h"
 
 #include "app/control_placeholders.h"
+#include "pages/audio_record.h"
+#include "pages/chart_view.h"
+#include "pages/circle_progress.h"
+#include "pages/cloud_share_list_item.h"
+#include "pages/combo_edit_container_element.h"
+#include "pages/device_key_button.h"
+#include "pages/hand_img_button.h"
+#include "pages/hand_img_select_button.h"
+#include "pages/mp_device_power.h"
+#include "pages/redio_macro_button.h"
+#include "pages/select_panel.h"
+#include "pages/wnd_ui.h"
 #include "platform/trace.h"
 #include "platform/ui_builder.h"
 

@@ -9,54 +9,6 @@
 
 namespace orvid {
 
-// circular progress
-class CCircleProgressUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// chart view
-class CChartViewUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// host of a native child window
-class CWndUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// rubber-band selection panel
-class CSelectPanelUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// key button of a device picture
-class CDeviceKeyButtonUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// cloud share list item
-class CCloudShareListItemUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // firmware update list item
 class CUpdateInfoListItemUI : public QWidget
 {
@@ -67,54 +19,6 @@ public:
 
 // device tab
 class CDeviceOptionUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// power display
-class CMpDevicePowerUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// editable combo element
-class CComboEditContainerElementUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// picture button
-class CHandImgButtonUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// picture option button
-class CHandImgSelectButtonUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// macro record button
-class CRedioMacroButtonUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// audio record control
-class CAudioRecordUI : public QWidget
 {
     Q_OBJECT
 public:

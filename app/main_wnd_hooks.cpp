@@ -4,6 +4,7 @@
 // it without devices (no device is ever current or connected).
 #include "app/main_wnd.h"
 
+#include "devices/device_tables.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
 #include "platform/worker_slots.h"
@@ -76,7 +77,10 @@ void CMainWnd::OnDeviceStatus(int)
 
 std::vector<WorkToolDeviceRow> CMainWnd::DeviceTypeRows() const
 {
-    return {};
+    std::vector<WorkToolDeviceRow> rows;
+    for (const DeviceOptionRow& row : kDeviceOptionTable)
+        rows.push_back({row.vendor, row.product, row.kind});
+    return rows;
 }
 
 // --- device objects ---

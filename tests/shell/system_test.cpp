@@ -197,6 +197,17 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
     ASSERT_EQ(block.size(), 1024);
     const char head[] = {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     EXPECT_EQ(block.left(16), QByteArray(head, 16));
+    // Then the device types: their count and vendor, product and kind of each.
+    auto value = [&block](int i) {
+        return quint32(quint8(block[4 * i])) | quint32(quint8(block[4 * i + 1])) << 8 |
+               quint32(quint8(block[4 * i + 2])) << 16 | quint32(quint8(block[4 * i + 3])) << 24;
+    };
+    const quint32 count = value(4);
+    EXPECT_GE(count, 1u);
+    for (quint32 k = 0; k < count && k < 83; ++k) {
+        EXPECT_NE(value(5 + 3 * k), 0u) << k;
+        EXPECT_TRUE(QList<quint32>({1, 2, 3, 6, 7, 9}).contains(value(7 + 3 * k))) << k;
+    }
 
     // Game messages with no device change nothing and break nothing.
     ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("Game_Start"),
