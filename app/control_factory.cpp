@@ -4,6 +4,11 @@
 #include "app/control_factory.h"
 
 #include "app/control_placeholders.h"
+#include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
+#include "devices/corvane_mouse_pad_device.h"
+#include "devices/corvane_usb_device.h"
+#include "devices/corvane_vo6533_device.h"
 #include "pages/audio_record.h"
 #include "pages/chart_view.h"
 #include "pages/circle_progress.h"

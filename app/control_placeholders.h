@@ -81,44 +81,4 @@ public:
     using QWidget::QWidget;
 };
 
-// device page and driver (base)
-class CCorvaneUSBDevice : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// mouse pad device
-class CCorvaneMousePadDevice : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// headset device
-class CCorvaneVO6533Device : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// mouse device
-class CCorvaneMouseDevice : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// keyboard device
-class CCorvaneKeyboardDevice : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 } // namespace orvid

@@ -4,6 +4,7 @@
 
 #include "app/control_placeholders.h"
 #include "app/main_wnd_defs.h"
+#include "devices/corvane_usb_device.h"
 #include "platform/ui_menu.h"
 #include "platform/ui_window.h"
 
