@@ -105,7 +105,7 @@ struct HidValueCaps
     uint32_t firstField = 0; // the item's field that carries usageMin
 };
 
-// What HidP_GetCaps reports for a top-level collection.
+// The capabilities of a top-level collection: its usage, report lengths and capability counts.
 struct HidCaps
 {
     uint16_t usage = 0;

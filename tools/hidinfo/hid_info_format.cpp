@@ -101,11 +101,11 @@ bool canOpen(const HidNodeIdentity& node, std::string& why)
     if (::access(dev.c_str(), R_OK | W_OK) == 0)
         return true;
     why = "no read/write permission on " + dev +
-          ": the program can't talk to this device. Grant access with a udev rule, e.g. "
-          "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"" +
-          hex4(node.vendorId).substr(2) +
-          "\", TAG+=\"uaccess\" in /etc/udev/rules.d/70-orvid-sync.rules, "
-          "then run: sudo udevadm control --reload && sudo udevadm trigger, and plug the device in again";
+          ": the program can't talk to this device as this user. Install the program's udev rule "
+          "(70-orvid-sync.rules, in packaging/ of the sources) into /etc/udev/rules.d/, run "
+          "'sudo udevadm control --reload && sudo udevadm trigger', and plug the device in again; "
+          "a device the rule does not name (vendor " +
+          hex4(node.vendorId) + ", product " + hex4(node.productId) + ") needs a line of its own";
     return false;
 }
 
