@@ -68,6 +68,8 @@ struct HidDataEntry
     int32_t scaledValue = 0;
 };
 
+// One thread transfers; any thread may abort() or close() meanwhile. The object itself must outlive
+// the transfers: destroy it only after the transferring thread has returned.
 class HidInterface
 {
 public:
