@@ -92,8 +92,8 @@ void CommandChannel::close()
     m_receiver.close();
 }
 
-int CommandChannel::transact(const uint8_t* request, size_t requestLength, uint8_t* answer, size_t answerCapacity,
-                             size_t& bytesRead)
+int CommandChannel::transact(const uint8_t* request, size_t requestLength, uint8_t* answer,
+                             size_t answerCapacity, size_t& bytesRead)
 {
     const int timeout = isReceiverMode() ? kReceiverTimeoutMs : kWiredTimeoutMs;
     return runTransaction(request, requestLength, answer, answerCapacity, bytesRead, timeout, true);

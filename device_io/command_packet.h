@@ -28,12 +28,12 @@ constexpr uint8_t kReceiverUnreachable = 0xAA;
 enum CommandResult : int
 {
     kResultOk = 1,
-    kResultNoAnswer = 0,          // the channel is not open, or no answer was read
-    kResultWriteFailed = -1,      // the request could not be written within the time-out
-    kResultUnreachable = -101,    // receiver mode: the receiver answered 0xAA in byte 3
-    kResultStatusFF = -102,       // the answer's status byte is 0xFF
-    kResultStatusFE = -103,       // the answer's status byte is 0xFE
-    kResultBadPage = -201,        // a whole-table command was given a page other than 0
+    kResultNoAnswer = 0,       // the channel is not open, or no answer was read
+    kResultWriteFailed = -1,   // the request could not be written within the time-out
+    kResultUnreachable = -101, // receiver mode: the receiver answered 0xAA in byte 3
+    kResultStatusFF = -102,    // the answer's status byte is 0xFF
+    kResultStatusFE = -103,    // the answer's status byte is 0xFE
+    kResultBadPage = -201,     // a whole-table command was given a page other than 0
 };
 
 using CommandPacket = std::array<uint8_t, kCommandPacketSize>;
@@ -43,8 +43,8 @@ uint16_t commandChecksum(const uint8_t* packet);
 
 // A zeroed packet with report ID, command, length, address and data in place and the checksum
 // stored in bytes 1-2. At most 56 data bytes are taken.
-CommandPacket buildCommandPacket(uint8_t command, uint8_t length, uint16_t address, const uint8_t* data = nullptr,
-                                 size_t dataLength = 0);
+CommandPacket buildCommandPacket(uint8_t command, uint8_t length, uint16_t address,
+                                 const uint8_t* data = nullptr, size_t dataLength = 0);
 
 // How a received answer relates to the request it may answer.
 enum class AnswerMatch

@@ -11,7 +11,12 @@ namespace orvid {
 
 namespace {
 
-enum class PacketLock { Command, Light, None };
+enum class PacketLock
+{
+    Command,
+    Light,
+    None
+};
 
 // One packet under its lock, then the answer check. `answer` receives the 64-byte answer.
 int exchange(CommandChannel& channel, const CommandPacket& packet, PacketLock lock, bool quick,
@@ -20,13 +25,15 @@ int exchange(CommandChannel& channel, const CommandPacket& packet, PacketLock lo
     size_t bytesRead = 0;
     int result;
     auto run = [&] {
-        return quick ? channel.transactQuickly(packet.data(), packet.size(), answer, kCommandPacketSize, bytesRead)
+        return quick ? channel.transactQuickly(packet.data(), packet.size(), answer, kCommandPacketSize,
+                                               bytesRead)
                      : channel.transact(packet.data(), packet.size(), answer, kCommandPacketSize, bytesRead);
     };
     if (lock == PacketLock::None) {
         result = run();
     } else {
-        std::lock_guard<std::mutex> guard(lock == PacketLock::Command ? channel.commandLock() : channel.lightLock());
+        std::lock_guard<std::mutex> guard(lock == PacketLock::Command ? channel.commandLock()
+                                                                      : channel.lightLock());
         result = run();
     }
     return result != kResultOk ? result : answerStatusResult(answer);
@@ -69,8 +76,8 @@ int chunkedWrite(CommandChannel& channel, const Chunking& c, const uint8_t* data
             }
             continue;
         }
-        const CommandPacket packet = buildCommandPacket(c.code, static_cast<uint8_t>(n),
-                                                        static_cast<uint16_t>(base + offset), data + offset, n);
+        const CommandPacket packet = buildCommandPacket(
+            c.code, static_cast<uint8_t>(n), static_cast<uint16_t>(base + offset), data + offset, n);
         const int result = exchange(channel, packet, c.lock, c.quick, answer);
         if (result != kResultOk) {
             return result;

@@ -93,7 +93,8 @@ private:
     bool m_ready = false;
 };
 
-void report(benchmark::State& state, double items, double packetsPerItem, Clock::duration elapsed, int failures)
+void report(benchmark::State& state, double items, double packetsPerItem, Clock::duration elapsed,
+            int failures)
 {
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const double frames = seconds * 1000.0; // the bound: one transaction per 1 ms frame
@@ -144,7 +145,19 @@ void LightFrames(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Transactions)->ArgName("receiver")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LightFrames)->ArgName("receiver")->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Transactions)
+    ->ArgName("receiver")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LightFrames)
+    ->ArgName("receiver")
+    ->Arg(0)
+    ->Arg(1)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

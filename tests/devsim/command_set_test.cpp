@@ -8,6 +8,7 @@
 #include <future>
 #include <numeric>
 #include <thread>
+#include <tuple>
 
 namespace orvid::test {
 namespace {
@@ -40,7 +41,11 @@ TEST(CommandPacket, ChecksumAndLimits)
     EXPECT_EQ(channel.chunkSize(), 56);
 }
 
-enum class Way { Cable, Receiver };
+enum class Way
+{
+    Cable,
+    Receiver
+};
 
 class ChannelTest : public ::testing::TestWithParam<Way>
 {
@@ -268,7 +273,7 @@ class WiredTest : public ChannelTest
 
 TEST_P(WiredTest, LightFrameDropsOnlyThePacketsThatFindTheChannelBusy)
 {
-    const Bytes frame(3 * kKeys, 0x42); // 7 packets by cable
+    const Bytes frame(3 * kKeys, 0x42);    // 7 packets by cable
     sim.run({"delay", "keyboard", "400"}); // the next answer takes 400 ms
     auto status = std::async(std::launch::async, [this] {
         Bytes s(6);
@@ -314,6 +319,35 @@ TEST_P(WiredTest, TransfersEndAtTheirTimeOutOrWhenClosed)
     channel.close();
     EXPECT_EQ(blocked.get(), 0);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+}
+
+// The event side: a code sent by the simulator is the first usage of the first entry of the
+// consumer-control collection's input report, as the devices' event threads take it.
+TEST_P(WiredTest, EventCodesArriveAsTheFirstUsageOfTheConsumerCollection)
+{
+    sim.run({"plug", "mouse", "--receiver"});
+    for (const auto& [product, device, flag] :
+         {std::tuple{0x5055, "keyboard", "--cable"}, std::tuple{0x221D, "mouse", "--receiver"}}) {
+        HidInterface events;
+        for (const HidPathInfo& info : HidInterface::listInterfaces()) {
+            if (info.attributes.productId == product && info.usagePage == 0x000C && info.usage == 0x0001) {
+                EXPECT_EQ(info.collectionNumber, 3u);
+                EXPECT_EQ(info.interfaceNumber, 1u);
+                ASSERT_TRUE(events.open(info.path, true, true, true, false));
+            }
+        }
+        for (const char* code : {"0x0402", "0x0505", "0x1123"}) {
+            sim.run({"event", device, code, flag});
+            uint8_t report[64] = {};
+            uint32_t n = 0;
+            ASSERT_TRUE(events.read(report, sizeof(report), &n, 2000)) << device << " " << code;
+            events.unpackInputReport(report, n);
+            const auto& entries = events.entries(HidReportKind::Input);
+            ASSERT_FALSE(entries.empty());
+            ASSERT_FALSE(entries[0].usageList.empty());
+            EXPECT_EQ(entries[0].usageList[0], std::stoi(code, nullptr, 16)) << device;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Way, WiredTest, ::testing::Values(Way::Cable), [](const auto&) { return "Cable"; });

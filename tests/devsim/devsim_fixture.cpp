@@ -100,7 +100,8 @@ std::vector<LoggedPacket> Devsim::log(const std::string& device, bool clear)
     std::vector<LoggedPacket> out;
     const Json::Value data = run(args);
     for (const Json::Value& e : data["entries"]) {
-        out.push_back({e["dir"].asString() == "request", e["via"].asString(), bytesOfHex(e["hex"].asString())});
+        out.push_back(
+            {e["dir"].asString() == "request", e["via"].asString(), bytesOfHex(e["hex"].asString())});
     }
     return out;
 }

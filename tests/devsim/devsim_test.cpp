@@ -51,7 +51,10 @@ public:
     }
     ~Node() { close(m_fd); }
 
-    void send(const Bytes& report) { ASSERT_EQ(::send(m_fd, report.data(), report.size(), 0), (ssize_t)report.size()); }
+    void send(const Bytes& report)
+    {
+        ASSERT_EQ(::send(m_fd, report.data(), report.size(), 0), (ssize_t)report.size());
+    }
     // The next report, or empty on time-out; `eof` tells whether the node went away.
     Bytes receive(int timeoutMs = 2000, bool* eof = nullptr)
     {

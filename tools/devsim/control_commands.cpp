@@ -69,7 +69,8 @@ std::string HexLines(const std::vector<uint8_t>& bytes, size_t offset, size_t le
 
 constexpr const char* kUsage =
     "commands: status | stop | plug DEVICE [--cable|--receiver] | unplug DEVICE [--cable|--receiver] |\n"
-    "  link DEVICE on|off | event DEVICE CODE [--cable|--receiver] | inject DEVICE HEX [--cable|--receiver|--before-answer] |\n"
+    "  link DEVICE on|off | event DEVICE CODE [--cable|--receiver] | inject DEVICE HEX "
+    "[--cable|--receiver|--before-answer] |\n"
     "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] |\n"
     "  poke DEVICE REGION OFFSET HEX | log DEVICE [--clear] | reset DEVICE | delay DEVICE MS |\n"
     "  mute DEVICE COUNT";
@@ -138,7 +139,8 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         if (state->device->Spec().kind == DeviceKind::Headset) {
             return Fail("the headset has no event collection");
         }
-        return Event(*state, {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
+        return Event(*state,
+                     {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
                      rest);
     }
     if (command == "inject") {

@@ -8,14 +8,24 @@
 
 namespace orvid::devsim {
 
-enum class DeviceKind { Keyboard, Mouse, MousePad, Headset };
-enum class Via { Cable, Receiver };
+enum class DeviceKind
+{
+    Keyboard,
+    Mouse,
+    MousePad,
+    Headset
+};
+enum class Via
+{
+    Cable,
+    Receiver
+};
 
 struct InterfaceSpec
 {
-    int number;                            // USB interface number
+    int number; // USB interface number
     const std::vector<uint8_t>* descriptor;
-    bool carriesCommands;                  // holds the command report (report 4)
+    bool carriesCommands; // holds the command report (report 4)
 };
 
 struct AttachmentSpec

@@ -11,7 +11,10 @@ namespace orvid::devsim {
 
 // "04 25 00 03": two lower-case hex digits per byte, single spaces.
 std::string ToHex(const uint8_t* data, size_t size);
-inline std::string ToHex(const std::vector<uint8_t>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+inline std::string ToHex(const std::vector<uint8_t>& bytes)
+{
+    return ToHex(bytes.data(), bytes.size());
+}
 
 // Reads bytes written as pairs of hex digits; spaces, commas and colons between bytes are skipped.
 std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text);

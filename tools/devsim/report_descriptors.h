@@ -23,7 +23,7 @@ const std::vector<uint8_t>& HeadsetDescriptor();
 constexpr uint8_t kEventReportId = 0x03;
 constexpr uint8_t kCommandReportId = 0x04;
 constexpr uint8_t kHeadsetLightReportId = 0xFF;
-constexpr int kCommandReportSize = 64;     // with the report ID
+constexpr int kCommandReportSize = 64;      // with the report ID
 constexpr int kHeadsetLightReportSize = 17; // with the report ID
 
 } // namespace orvid::devsim

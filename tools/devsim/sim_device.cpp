@@ -20,7 +20,12 @@ constexpr size_t kShootingSize = 2048;
 constexpr size_t kStatusSize = 64;
 constexpr size_t kHeadsetLights = 13;
 
-enum class Access { None, Read, Write };
+enum class Access
+{
+    None,
+    Read,
+    Write
+};
 
 struct CommandSpec
 {
@@ -51,8 +56,8 @@ constexpr CommandSpec kCommands[] = {
     {0xAA, Access::None, RegionId::Count},      // link query
 };
 
-constexpr const char* kRegionNames[] = {"info",   "params",   "keytable", "keylight", "keytable2", "colour",
-                                        "macro",  "shooting", "status",   "frame",    "hslight"};
+constexpr const char* kRegionNames[] = {"info",  "params",   "keytable", "keylight", "keytable2", "colour",
+                                        "macro", "shooting", "status",   "frame",    "hslight"};
 static_assert(std::size(kRegionNames) == static_cast<size_t>(RegionId::Count));
 
 struct FactoryValues
@@ -108,16 +113,24 @@ SimDevice::SimDevice(const DeviceSpec& spec) : spec_(spec)
 void SimDevice::FactoryReset()
 {
     const FactoryValues f = FactoryFor(spec_.kind);
-    const size_t sizes[] = {kInfoSize,  kParamsSize,      kTableSize,   kTableSize,
-                            kTableSize, kColourPages * kTableSize, size_t{f.macroUnits} * 128,
-                            kShootingSize, kStatusSize, kTableSize, 2 * 3 * kHeadsetLights};
+    const size_t sizes[] = {kInfoSize,
+                            kParamsSize,
+                            kTableSize,
+                            kTableSize,
+                            kTableSize,
+                            kColourPages * kTableSize,
+                            size_t{f.macroUnits} * 128,
+                            kShootingSize,
+                            kStatusSize,
+                            kTableSize,
+                            2 * 3 * kHeadsetLights};
     regions_.clear();
     for (size_t i = 0; i < static_cast<size_t>(RegionId::Count); ++i) {
         regions_.push_back({kRegionNames[i], std::vector<uint8_t>(sizes[i], 0)});
     }
 
     auto& info = RegionAt(RegionId::Info).bytes;
-    info[0] = 0x01; // block layout version
+    info[0] = 0x01;           // block layout version
     PutLe16(info, 1, 0x0105); // firmware version 1.05
     info[5] = f.keyCount;
     info[6] = f.macroUnits;

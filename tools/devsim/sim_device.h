@@ -11,8 +11,21 @@
 
 namespace orvid::devsim {
 
-enum class RegionId { Info, Params, KeyTable, KeyLight, KeyTable2, Colour, Macro, Shooting, Status, Frame,
-                      HeadsetLight, Count };
+enum class RegionId
+{
+    Info,
+    Params,
+    KeyTable,
+    KeyLight,
+    KeyTable2,
+    Colour,
+    Macro,
+    Shooting,
+    Status,
+    Frame,
+    HeadsetLight,
+    Count
+};
 
 struct Region
 {

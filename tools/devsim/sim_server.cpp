@@ -122,8 +122,8 @@ bool SimServer::Open(std::string& error)
         for (const AttachmentSpec* a : {&spec.cable, &spec.receiver}) {
             for (const InterfaceSpec& i : a->interfaces) {
                 for (const char* via : {"wired", "receiver"}) {
-                    const std::string base = nodes + "/" + spec.nodePrefix + "-" + via + "-if" +
-                                             std::to_string(i.number);
+                    const std::string base =
+                        nodes + "/" + spec.nodePrefix + "-" + via + "-if" + std::to_string(i.number);
                     unlink((base + ".json").c_str());
                     unlink((base + ".sock").c_str());
                 }
@@ -462,7 +462,8 @@ void SimServer::ServeControl(size_t index, short revents)
         }
     }
     if (c.replied && c.written < c.out.size()) {
-        const ssize_t n = send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n =
+            send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0) {
             c.written += static_cast<size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -67,8 +67,8 @@ private:
     struct DeviceState
     {
         std::unique_ptr<SimDevice> device;
-        bool linked = true;       // the wireless link (receiver only)
-        int answerDelayMs = 0;    // fault: the next answer is held this long
+        bool linked = true;                                 // the wireless link (receiver only)
+        int answerDelayMs = 0;                              // fault: the next answer is held this long
         std::vector<std::vector<uint8_t>> beforeNextAnswer; // fault: stray reports ahead of the next answer
         std::unique_ptr<Attachment> cable;
         std::unique_ptr<Attachment> receiver;
@@ -104,7 +104,8 @@ private:
     Json::Value Dump(DeviceState& state, const std::vector<std::string>& args);
     Json::Value Poke(DeviceState& state, const std::vector<std::string>& args);
     Json::Value PacketLog(DeviceState& state, bool clear);
-    Json::Value Event(DeviceState& state, const std::vector<uint8_t>& report, const std::vector<std::string>& args);
+    Json::Value Event(DeviceState& state, const std::vector<uint8_t>& report,
+                      const std::vector<std::string>& args);
 
     struct ControlConnection
     {
