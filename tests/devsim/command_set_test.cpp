@@ -41,6 +41,61 @@ TEST(CommandPacket, ChecksumAndLimits)
     EXPECT_EQ(channel.chunkSize(), 56);
 }
 
+// Each command row of the program's interface table finds its interface on the simulator and is
+// answered from that device's memory.
+TEST(CommandInterfaces, EveryDeviceKindAnswersOnItsCommandRow)
+{
+    struct Row
+    {
+        const char* device;
+        const char* flag;
+        uint16_t product;
+        uint32_t interfaceNumber;
+        uint32_t collection;
+        uint16_t usagePage;
+        uint16_t usage;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"keyboard", "--cable",    0x5055, 1, 4, 0xFF1C, 0x0092},
+        {"keyboard", "--receiver", 0x50EC, 1, 4, 0xFF1C, 0x0092},
+        {"mouse",    "--cable",    0x50EF, 1, 4, 0xFF1C, 0x0092},
+        {"mouse",    "--receiver", 0x221D, 1, 4, 0xFF1C, 0x0092},
+        {"mousepad", "--cable",    0x1004, 1, 4, 0xFF1C, 0x0092},
+        {"headset",  "--cable",    0x1630, 3, 0, 0x000C, 0x0001},
+    };
+    // clang-format on
+    Devsim sim;
+    setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+    for (const Row& row : rows) {
+        sim.run({"plug", row.device, row.flag});
+    }
+    const auto interfaces = HidInterface::listInterfaces();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.device) + " " + row.flag);
+        const HidPathInfo* found = nullptr;
+        for (const HidPathInfo& info : interfaces) {
+            if (info.attributes.productId == row.product && info.interfaceNumber == row.interfaceNumber &&
+                info.collectionNumber == row.collection) {
+                found = &info;
+            }
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->usagePage, row.usagePage);
+        EXPECT_EQ(found->usage, row.usage);
+        const auto way =
+            std::string(row.flag) == "--receiver" ? CommandChannel::Receiver : CommandChannel::Wired;
+        CommandChannel channel;
+        channel.setMode(way);
+        ASSERT_TRUE(channel.openInterface(way, found->path));
+        channel.setOpen(true);
+        Bytes info(kInfoBlockSize);
+        EXPECT_EQ(readInfoBlock(channel, info.data()), 1);
+        EXPECT_EQ(info, sim.dump(row.device, "info"));
+        EXPECT_TRUE(queryLink(channel));
+    }
+}
+
 enum class Way
 {
     Cable,
