@@ -117,5 +117,9 @@ std::vector<LoggedPacket> Devsim::requests(const std::string& device, int code, 
     return out;
 }
 
+std::string Devsim::nodePath(const std::string& node) const
+{
+    return "devsim:" + m_folder + "/nodes/" + node;
+}
 
 } // namespace orvid::test

@@ -43,6 +43,9 @@ public:
     // Requests only, of one command code.
     std::vector<LoggedPacket> requests(const std::string& device, int code = -1, bool clear = true);
 
+    // "devsim:<folder>/nodes/<name>" — how the HID layer names a simulated node.
+    std::string nodePath(const std::string& node) const;
+
 private:
     std::string m_folder;
     bool m_running = false;
