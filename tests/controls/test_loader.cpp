@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace orvid::test {
 
@@ -89,6 +90,17 @@ QString SkinFolder()
     return QDir(QString::fromLocal8Bit(src ? src : ".")).filePath(QStringLiteral("skin"));
 }
 
+namespace {
+
+// Owns the application object of the test program and ends it after the last test.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { delete QApplication::instance(); }
+};
+
+} // namespace
+
 void EnsureApplication()
 {
     if (QApplication::instance())
@@ -97,6 +109,7 @@ void EnsureApplication()
     static char name[] = "controls_test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
     SetImageFolder(SkinFolder());
 }
 
