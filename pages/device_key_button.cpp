@@ -1,8 +1,10 @@
 #include "pages/device_key_button.h"
 
 #include "pages/image_string.h"
+#include "pages/select_panel.h"
 #include "pages/skin_colours.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,6 +125,44 @@ void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QPushButton::mouseDoubleClickEvent(event);
+}
+
+void CDeviceKeyButtonUI::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos = event->position().toPoint();
+    m_banding = false;
+    QPushButton::mousePressEvent(event);
+}
+
+void CDeviceKeyButtonUI::mouseMoveEvent(QMouseEvent* event)
+{
+    auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget());
+    const QPoint pos = event->position().toPoint();
+    if (!m_banding && panel && (event->buttons() & Qt::LeftButton) &&
+        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        // The pointer left the press point: a band, not a click.
+        m_banding = true;
+        setDown(false);
+        panel->PressAt(mapToParent(m_pressPos));
+    }
+    if (m_banding) {
+        panel->MoveTo(mapToParent(pos));
+        return;
+    }
+    QPushButton::mouseMoveEvent(event);
+}
+
+void CDeviceKeyButtonUI::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_banding) {
+        m_banding = false;
+        if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
+            panel->MoveTo(mapToParent(event->position().toPoint()));
+            panel->Release();
+        }
+        return;
+    }
+    QPushButton::mouseReleaseEvent(event);
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)

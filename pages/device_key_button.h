@@ -72,6 +72,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void paintKey(QPainter& p, const QRectF& r);
@@ -90,6 +93,8 @@ private:
     int m_keySetHidden = 1;
     int m_keyUnsetHidden = 1;
     int m_rubberSelected = 0;
+    QPoint m_pressPos;
+    bool m_banding = false; // a drag that began here is a rubber band of the panel
 };
 
 } // namespace orvid

@@ -32,31 +32,27 @@ void CSelectPanelUI::setBody(const QString& v)
     update();
 }
 
-void CSelectPanelUI::mousePressEvent(QMouseEvent* event)
+void CSelectPanelUI::PressAt(QPoint pos)
 {
-    QWidget::mousePressEvent(event);
-    event->accept();
     if (!isEnabled())
         return;
     m_pressed = true;
-    m_anchor = event->position().toPoint();
+    m_anchor = pos;
 }
 
-void CSelectPanelUI::mouseMoveEvent(QMouseEvent* event)
+void CSelectPanelUI::MoveTo(QPoint pos)
 {
-    QWidget::mouseMoveEvent(event);
     if (m_pressed)
         m_selecting = true;
     if (m_selecting) {
-        m_current = event->position().toPoint();
+        m_current = pos;
         m_selection = EdgeRect::Spanning(m_anchor, m_current);
         update();
     }
 }
 
-void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
+void CSelectPanelUI::Release()
 {
-    QWidget::mouseReleaseEvent(event);
     m_pressed = false;
     if (!m_selecting)
         return;
@@ -70,6 +66,25 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
     }
     update();
     emit notify(QStringLiteral("click_select_end"), 0, 0);
+}
+
+void CSelectPanelUI::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    event->accept();
+    PressAt(event->position().toPoint());
+}
+
+void CSelectPanelUI::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    MoveTo(event->position().toPoint());
+}
+
+void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    Release();
 }
 
 void CSelectPanelUI::paintEvent(QPaintEvent*)

@@ -40,6 +40,12 @@ public:
     bool IsSelecting() const { return m_selecting; }
     EdgeRect SelectionRect() const { return m_selection; }
 
+    // The band's steps, in panel coordinates: run by the panel's own pointer events and by a key
+    // button over which a drag began, so that a band can start on a key as well as between keys.
+    void PressAt(QPoint pos);
+    void MoveTo(QPoint pos);
+    void Release();
+
     // "keyboard", "mouse", "mousepad", "headset" or empty (nothing drawn).
     QString body() const { return m_body; }
     void setBody(const QString& v);

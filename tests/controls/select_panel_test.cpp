@@ -110,6 +110,34 @@ TEST_F(SelectPanel, ClickWithoutMoveAndDisabledPanelSelectNothing)
     EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+TEST_F(SelectPanel, DragStartingOnAKeyIsABandNotAClick)
+{
+    QSignalSpy clicks(a, &QPushButton::clicked);
+    QSignalSpy spy(&panel, &CSelectPanelUI::notify);
+    auto sendTo = [](QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // Press inside key 1 (at 20, 20 of the panel), drag to key 2 and release over it.
+    sendTo(a, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    sendTo(a, QEvent::MouseMove, QPoint(40, 15), Qt::LeftButton);
+    sendTo(a, QEvent::MouseMove, QPoint(60, 20), Qt::LeftButton);
+    sendTo(a, QEvent::MouseButtonRelease, QPoint(60, 20), Qt::NoButton);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 1, 0, 0}));
+
+    // A plain click on a key stays a click and selects nothing.
+    sendTo(c, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    sendTo(c, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    QSignalSpy cclicks(c, &QPushButton::clicked);
+    sendTo(c, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    sendTo(c, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    EXPECT_EQ(cclicks.count(), 1);
+    EXPECT_EQ(spy.count(), 1);
+}
+
 TEST(EdgeRect, SpanAndIntersection)
 {
     EXPECT_EQ(EdgeRect::Spanning(QPoint(50, 40), QPoint(10, 90)), (EdgeRect{10, 40, 50, 90}));
