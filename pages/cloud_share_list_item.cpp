@@ -1,4 +1,5 @@
 #include "pages/cloud_share_list_item.h"
+#include "pages/control_notify.h"
 
 #include <QContextMenuEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@ void CCloudShareListItemUI::Activate()
     if (!isEnabled())
         return;
     emit notify(QStringLiteral("itemactivate"), 0, 0);
+    DeliverNotify(this, QStringLiteral("itemactivate"), 0, 0);
 }
 
 void CCloudShareListItemUI::SetSelected(bool selected)
@@ -47,6 +49,7 @@ void CCloudShareListItemUI::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     emit notify(QStringLiteral("menu"), event->pos().x(), event->pos().y());
+    DeliverNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
 }
 
 void CCloudShareListItemUI::mouseDoubleClickEvent(QMouseEvent* event)

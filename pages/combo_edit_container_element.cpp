@@ -1,4 +1,5 @@
 #include "pages/combo_edit_container_element.h"
+#include "pages/control_notify.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ void CComboEditContainerElementUI::Activate()
     if (!isEnabled())
         return;
     emit notify(QStringLiteral("itemactivate"), 0, 0);
+    DeliverNotify(this, QStringLiteral("itemactivate"), 0, 0);
 }
 
 void CComboEditContainerElementUI::SetSelected(bool selected)
@@ -50,6 +52,7 @@ void CComboEditContainerElementUI::keyPressEvent(QKeyEvent* event)
         Activate();
         update();
         emit notify(QStringLiteral("return"), 0, 0);
+        DeliverNotify(this, QStringLiteral("return"), 0, 0);
         return;
     }
     QFrame::keyPressEvent(event);
@@ -77,6 +80,7 @@ void CComboEditContainerElementUI::mouseDoubleClickEvent(QMouseEvent*)
 {
     if (isEnabled())
         emit notify(QStringLiteral("itemclick"), 0, 0);
+    DeliverNotify(this, QStringLiteral("itemclick"), 0, 0);
 }
 
 void CComboEditContainerElementUI::enterEvent(QEnterEvent* event)
@@ -98,11 +102,13 @@ void CComboEditContainerElementUI::leaveEvent(QEvent* event)
 void CComboEditContainerElementUI::contextMenuEvent(QContextMenuEvent* event)
 {
     emit notify(QStringLiteral("menu"), event->pos().x(), event->pos().y());
+    DeliverNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
 }
 
 void CComboEditContainerElementUI::timerEvent(QTimerEvent* event)
 {
     emit notify(QStringLiteral("timer"), event->timerId(), 0);
+    DeliverNotify(this, QStringLiteral("timer"), event->timerId(), 0);
 }
 
 } // namespace orvid

@@ -1,4 +1,5 @@
 #include "pages/device_key_button.h"
+#include "pages/control_notify.h"
 
 #include "pages/image_string.h"
 #include "pages/select_panel.h"
@@ -121,6 +122,7 @@ void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
     if (isEnabled() && rect().contains(event->position().toPoint())) {
         setDown(true);
         emit notify(QStringLiteral("dbclick"), 0, 0);
+        DeliverNotify(this, QStringLiteral("dbclick"), 0, 0);
         update();
         return;
     }

@@ -1,4 +1,5 @@
 #include "pages/hand_img_button.h"
+#include "pages/control_notify.h"
 
 #include "pages/image_string.h"
 
@@ -31,6 +32,7 @@ void CHandImgButtonUI::enterEvent(QEnterEvent* event)
         return;
     m_hot = true;
     emit notify(QStringLiteral("msenter"), 0, 0);
+    DeliverNotify(this, QStringLiteral("msenter"), 0, 0);
     update();
 }
 
@@ -41,6 +43,7 @@ void CHandImgButtonUI::leaveEvent(QEvent* event)
         return;
     m_hot = false;
     emit notify(QStringLiteral("msleave"), 0, 0);
+    DeliverNotify(this, QStringLiteral("msleave"), 0, 0);
     update();
 }
 

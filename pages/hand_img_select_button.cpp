@@ -1,4 +1,5 @@
 #include "pages/hand_img_select_button.h"
+#include "pages/control_notify.h"
 
 #include "pages/image_string.h"
 
@@ -173,6 +174,7 @@ void CHandImgSelectButtonUI::enterEvent(QEnterEvent* event)
         return;
     m_hot = true;
     emit notify(QStringLiteral("msenter"), 0, 0);
+    DeliverNotify(this, QStringLiteral("msenter"), 0, 0);
     update();
 }
 
@@ -183,6 +185,7 @@ void CHandImgSelectButtonUI::leaveEvent(QEvent* event)
         return;
     m_hot = false;
     emit notify(QStringLiteral("msleave"), 0, 0);
+    DeliverNotify(this, QStringLiteral("msleave"), 0, 0);
     update();
 }
 

@@ -1,4 +1,5 @@
 #include "pages/mp_device_power.h"
+#include "pages/control_notify.h"
 
 #include "devices/device_tables.h"
 #include "pages/power_pictures.h"
@@ -125,6 +126,7 @@ void CMpDevicePowerUI::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()))
         emit notify(QStringLiteral("selectchanged"), 0, 0);
+    DeliverNotify(this, QStringLiteral("selectchanged"), 0, 0);
 }
 
 } // namespace orvid

@@ -1,4 +1,5 @@
 #include "pages/select_panel.h"
+#include "pages/control_notify.h"
 
 #include "pages/device_body_painter.h"
 #include "pages/device_key_button.h"
@@ -66,6 +67,7 @@ void CSelectPanelUI::Release()
     }
     update();
     emit notify(QStringLiteral("click_select_end"), 0, 0);
+    DeliverNotify(this, QStringLiteral("click_select_end"), 0, 0);
 }
 
 void CSelectPanelUI::mousePressEvent(QMouseEvent* event)

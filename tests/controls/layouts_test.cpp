@@ -170,6 +170,12 @@ TEST(Layouts, PagesHoldTheirPicturesAndNamedControls)
         test::SaveScreenshot(page.get(), stem + QStringLiteral("_unbound"));
         lightUp(panel);
         test::SaveScreenshot(page.get(), stem);
+        // The settings page of the devices that have one.
+        auto* fs = page->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+        if (fs && fs->count() == 4) {
+            fs->setCurrentIndex(3);
+            test::SaveScreenshot(page.get(), stem + QStringLiteral("_settings"));
+        }
     }
 }
 

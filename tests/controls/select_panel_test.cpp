@@ -1,11 +1,14 @@
 // Rubber-band selection on the key panel.
 #include "pages/device_key_button.h"
 #include "pages/select_panel.h"
+#include "platform/ui_notify.h"
 #include "tests/controls/test_loader.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace orvid;
@@ -146,4 +149,31 @@ TEST(EdgeRect, SpanAndIntersection)
     EXPECT_FALSE(r.Intersects({20, 10, 30, 20}));
     EXPECT_FALSE(r.Intersects({10, 20, 20, 30}));
     EXPECT_FALSE(r.Intersects({15, 15, 15, 18})); // empty band
+}
+
+namespace {
+
+struct Recorder : INotifyUI
+{
+    void Notify(TNotifyUI& msg) override { seen.push_back({msg.sType, msg.SenderName()}); }
+    std::vector<std::pair<QString, QString>> seen;
+};
+
+} // namespace
+
+TEST_F(SelectPanel, NotificationsReachTheWindowsBridge)
+{
+    Recorder recorder;
+    NotifyBridge bridge(&recorder);
+    panel.setObjectName(QStringLiteral("device_key_light"));
+    bridge.Attach(&panel);
+    drag(QPoint(30, 30), QPoint(80, 120));
+    QTest::mouseDClick(a, Qt::LeftButton, {}, QPoint(5, 5));
+    auto has = [&](const char* type, const char* sender) {
+        return std::find(recorder.seen.begin(), recorder.seen.end(),
+                         std::make_pair(QString::fromLatin1(type), QString::fromLatin1(sender))) !=
+               recorder.seen.end();
+    };
+    EXPECT_TRUE(has("click_select_end", "device_key_light"));
+    EXPECT_TRUE(has("dbclick", "key_1"));
 }

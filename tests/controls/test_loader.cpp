@@ -123,7 +123,7 @@ QWidget* LoadLayout(const QString& file, QWidget* parent)
     QWidget* w = loader.load(&f, parent);
     if (!w)
         return nullptr;
-    QFile qss(QDir(SkinFolder()).filePath(QStringLiteral("devices.qss")));
+    QFile qss(QDir(SkinFolder()).filePath(QStringLiteral("style.qss")));
     if (qss.open(QIODevice::ReadOnly))
         w->setStyleSheet(QString::fromUtf8(qss.readAll()));
     w->setAttribute(Qt::WA_StyledBackground);

@@ -1,0 +1,12 @@
+// Hands a notification a custom control sends itself to the notification bridge of the window the
+// control is in (if any), the same way the bridge reports the standard controls' actions.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace orvid {
+
+void DeliverNotify(QWidget* sender, const QString& type, qint64 wParam, qint64 lParam);
+
+} // namespace orvid
