@@ -1,7 +1,6 @@
 // Entry point of Orvid Sync: private fonts, single instance, the UI library, the registered
 // messages, the main window and its message loop, then the shutdown in reverse order.
 #include "app/control_factory.h"
-#include "app/data_folder.h"
 #include "app/main_wnd.h"
 #include "app/startup_probe.h"
 #include "platform/dbus_bridge.h"
@@ -40,8 +39,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvid Sync"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString dataFolder = FindProgramDataFolder();
-    SetProgramDataFolder(dataFolder);
+    SetProgramDataFolder(
+        FindProgramDataFolder(QStringLiteral(ORVID_SOURCE_DATA_DIR), QStringLiteral(ORVID_INSTALL_DATA_DIR)));
+    const QString dataFolder = ProgramDataFolder(); // ORVID_DATA_DIR overrides
 
     // Fonts live until the very end; a missing file is skipped.
     std::array<PrivateFont, kPrivateFontFiles.size()> fonts;
