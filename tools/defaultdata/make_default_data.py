@@ -133,9 +133,10 @@ def keyboard_profile():
 
 
 def mouse_profile():
-    # DPI values are slider steps; with the usual 50 dpi per step from 100 dpi they are 400, 800,
-    # 1200, 1600 and 2400 dpi, all on the linear part of the two-range sensor scale (up to 48 steps).
-    stages = [(6, (255, 0, 0)), (14, (0, 0, 255)), (22, (0, 255, 0)), (30, (255, 255, 0)), (46, (255, 0, 255))]
+    # DPI values are slider steps; at 50 dpi per step from 50 dpi (the mouse's information block)
+    # they are 400, 800, 1200, 1600 and 2400 dpi, all on the linear part of the two-range sensor
+    # scale (up to 48 steps).
+    stages = [(7, (255, 0, 0)), (15, (0, 0, 255)), (23, (0, 255, 0)), (31, (255, 255, 0)), (47, (255, 0, 255))]
     return {"Device": [{
         "LightInfo": light_info(0, 4, 2),
         "AudioLightInfo": audio_light_info(),
