@@ -72,6 +72,102 @@ std::string ReadText(const QString& path, TextStatus* status)
     return bytes;
 }
 
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The four hex digits at text[at], or -1.
+long Hex4(const std::string& text, std::size_t at)
+{
+    if (at + 4 > text.size()) {
+        return -1;
+    }
+    long value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0) {
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+void AppendUtf8(std::string* out, unsigned long cp)
+{
+    if (cp < 0x800) {
+        *out += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+        *out += static_cast<char>(0xE0 | (cp >> 12));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (cp >> 18));
+        *out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// jsoncpp's styled writer escapes every non-ASCII character of a string as a backslash-u escape.
+// The stored files carry their texts as UTF-8 (names typed in Chinese stay readable, and files
+// written on the other platform keep their bytes), so those escapes are turned back into UTF-8
+// here; control characters and quotes stay escaped.
+std::string EmitUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            out += c;
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            out += c;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        if (text[i + 1] != 'u') {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        long cp = Hex4(text, i + 2);
+        std::size_t length = 6;
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 12 <= text.size() && text[i + 6] == '\\' &&
+            text[i + 7] == 'u') {
+            const long low = Hex4(text, i + 8);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                length = 12;
+            }
+        }
+        if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out += c; // keep the escape: a control character or a lone surrogate
+            continue;
+        }
+        AppendUtf8(&out, static_cast<unsigned long>(cp));
+        i += length - 1;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string JsonFileHelper::ReadFileText(const QString& path) const
@@ -145,7 +241,7 @@ bool JsonFileHelper::ParseJsonText(const std::string& text, Json::Value* value)
 std::string JsonFileHelper::StyledText(const Json::Value& value)
 {
     Json::StyledWriter writer;
-    const std::string lf = writer.write(value);
+    const std::string lf = EmitUtf8(writer.write(value));
     std::string crlf;
     crlf.reserve(lf.size() + lf.size() / 8);
     for (const char c : lf) {

@@ -76,9 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     Json::Value value;
     if (orvid::JsonFileHelper::ParseJsonText(text, &value)) {
+        // What the program writes, it must read back, and writing that again gives the same bytes.
+        const std::string written = orvid::JsonFileHelper::StyledText(value);
         Json::Value again;
-        if (!orvid::JsonFileHelper::ParseJsonText(orvid::JsonFileHelper::StyledText(value), &again)) {
-            std::abort(); // what the program writes, it must read back
+        if (!orvid::JsonFileHelper::ParseJsonText(written, &again) ||
+            orvid::JsonFileHelper::StyledText(again) != written) {
+            std::abort();
         }
     }
     std::string recovered;

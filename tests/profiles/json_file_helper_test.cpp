@@ -39,6 +39,18 @@ TEST_F(JsonFileHelperTest, WritesStyledTextWithThreeSpacesAndCrLf)
                                          "}\r\n");
 }
 
+TEST_F(JsonFileHelperTest, WritesTextsAsUtf8AndKeepsControlCharactersEscaped)
+{
+    Json::Value value(Json::objectValue);
+    value["name"] = "第一组 é \xF0\x9F\x98\x80";
+    value["raw"] = std::string("q\"b\\u00e9\x01", 10);
+    ASSERT_TRUE(json.WriteJsonFile(Path("u.json"), value));
+    const std::string bytes = ReadBytes(Path("u.json"));
+    EXPECT_NE(bytes.find("\"name\" : \"第一组 é \xF0\x9F\x98\x80\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\"raw\" : \"q\\\"b\\\\u00e9\\u0001\""), std::string::npos) << bytes;
+    EXPECT_EQ(json.ReadJsonFile(Path("u.json")), value);
+}
+
 TEST_F(JsonFileHelperTest, ReadsWhatItWroteAndAcceptsLfBomAndComments)
 {
     const Json::Value value = Parse(R"({"name": "配置 1", "n": -7, "list": [true, 2.5, "x"]})");
