@@ -4,6 +4,7 @@
 #include "app/control_factory.h"
 
 #include "app/control_placeholders.h"
+#include "app/device_option.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_mouse_device.h"
 #include "devices/corvane_mouse_pad_device.h"

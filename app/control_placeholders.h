@@ -17,14 +17,6 @@ public:
     using QWidget::QWidget;
 };
 
-// device tab
-class CDeviceOptionUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // lighting page
 class CLightControlUI : public QWidget
 {

@@ -33,10 +33,8 @@ CMainWnd::~CMainWnd()
     trayMenu_.reset();
     macroActionMenu_.reset();
     TearDownDeviceTabs();
-    mice.clear();
-    mousePads.clear();
-    keyboards.clear();
-    headsets.clear();
+    if (deviceList_)
+        deviceList_->Devices().Clear();
     if (MainGlobals().window == this)
         MainGlobals().window = nullptr;
 }

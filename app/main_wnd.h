@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/control_placeholders.h"
+#include "app/device_list.h"
 #include "app/main_wnd_defs.h"
 #include "devices/corvane_usb_device.h"
 #include "platform/ui_menu.h"
@@ -81,7 +82,9 @@ public:
     QPointer<WindowImplBase> settingsWnd, aboutWnd, paletteWnd, musicWnd;
 
     // Device object lists, filled and emptied by the device list.
-    std::vector<CCorvaneUSBDevice*> mice, keyboards, mousePads, headsets;
+    // The device list: interfaces, device objects (mice, keyboards, pads, headsets behind a lock
+    // the light synchronisation worker shares), pages, tabs and power controls.
+    CDeviceList& DeviceList() { return *deviceList_; }
 
 protected:
     // Timer handler of the window.
@@ -153,6 +156,7 @@ private:
     int currentMouse_ = 0;
 
     std::unique_ptr<platform::WorkerSlots> workers_;
+    CDeviceList* deviceList_ = nullptr; // a child object of the window
     platform::DBusBridge* dbus_ = nullptr;
     std::unique_ptr<CTrayIcon> tray_;
     std::unique_ptr<CMenuWnd> trayMenu_;

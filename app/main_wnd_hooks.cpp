@@ -16,20 +16,19 @@ using namespace platform;
 
 // --- device list and device scan ---
 
-void CMainWnd::PrepareDeviceList() {}
+void CMainWnd::PrepareDeviceList()
+{
+    if (!deviceList_)
+        deviceList_ = new CDeviceList(*this);
+}
 
 void CMainWnd::TearDownDeviceTabs() {}
 
 void CMainWnd::StartDeviceScan()
 {
     // The scan's first pass ends with the instance message, which brings the window forward.
-    const WindowHandle self = GetHWND();
-    workers_->start(kScanSlot, [self](const WorkerContext& ctx) {
-        ctx.stopEvent->reset();
-        postMessage(self, appMessages().instance, 0, 0);
-        ctx.stopEvent->wait();
-        trace("抓取设备线程设定退出");
-    });
+    PrepareDeviceList();
+    deviceList_->StartScan(*workers_, kScanSlot);
 }
 
 void CMainWnd::StartLightSync()
@@ -39,40 +38,47 @@ void CMainWnd::StartLightSync()
 
 int CMainWnd::ConnectedDeviceCount() const
 {
-    return 0;
+    return deviceList_ ? deviceList_->ConnectedCount() : 0;
 }
 
 int CMainWnd::ShownDeviceTabCount() const
 {
-    int shown = 0;
-    if (QWidget* layout = FindControl(QStringLiteral("device_select_layout"))) {
-        for (auto* tab : layout->findChildren<CDeviceOptionUI*>(Qt::FindDirectChildrenOnly))
-            shown += tab->isVisibleTo(layout) ? 1 : 0;
-    }
-    return shown;
+    return deviceList_ ? deviceList_->FindFirstShown().second : 0;
 }
 
 CCorvaneUSBDevice* CMainWnd::CurrentDevice() const
 {
-    return nullptr;
+    return deviceList_ ? deviceList_->CurrentDevice() : nullptr;
 }
 
 int CMainWnd::QueryFirstKeyboardLinkState()
 {
-    return -1;
+    return deviceList_ ? deviceList_->FirstKeyboardLinkState() : -1;
 }
 
-void CMainWnd::OnDeviceArrived(int) {}
+void CMainWnd::OnDeviceArrived(int index)
+{
+    if (deviceList_)
+        deviceList_->OnDeviceArrived(index);
+}
 
-void CMainWnd::OnDeviceRemoved(int) {}
+void CMainWnd::OnDeviceRemoved(int index)
+{
+    if (deviceList_)
+        deviceList_->OnDeviceRemoved(index);
+}
 
-void CMainWnd::OnDeviceTab(int, int) {}
+void CMainWnd::OnDeviceTab(int tab, int show)
+{
+    if (deviceList_)
+        deviceList_->OnDeviceTab(tab, show);
+}
 
-void CMainWnd::OnDeviceStatus(int)
+void CMainWnd::OnDeviceStatus(int linkState)
 {
     // With no current device the hint stays as it is.
-    if (!CurrentDevice())
-        return;
+    if (deviceList_)
+        deviceList_->OnDeviceStatus(linkState);
 }
 
 std::vector<WorkToolDeviceRow> CMainWnd::DeviceTypeRows() const
@@ -99,7 +105,11 @@ void CMainWnd::RestoreGameLight(CCorvaneUSBDevice*) {}
 
 // --- pages, dispatch and child windows ---
 
-void CMainWnd::DispatchNotify(TNotifyUI&) {}
+void CMainWnd::DispatchNotify(TNotifyUI& msg)
+{
+    if (deviceList_ && deviceList_->HandleNotify(msg))
+        return;
+}
 
 void CMainWnd::OnMenuItem(const MenuCmd&) {}
 

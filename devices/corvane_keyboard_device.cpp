@@ -1,5 +1,7 @@
 #include "devices/corvane_keyboard_device.h"
 
+#include "device_io/command_set.h"
+
 namespace orvid {
 
 CCorvaneKeyboardDevice::CCorvaneKeyboardDevice(QWidget* parent) : CCorvaneUSBDevice(parent)
@@ -27,6 +29,11 @@ void CCorvaneKeyboardDevice::InitDevicePage()
     }
     QWidget* panel = FindControlOfClass(kSelectPanelClass, QString::fromLatin1(kKeyPanelName));
     BindKeyPanel(panel ? panel : FindControlOfClass(kSelectPanelClass));
+}
+
+bool CCorvaneKeyboardDevice::IsLinked()
+{
+    return IsOpen() && IsReceiverMode() && queryLink(m_channel);
 }
 
 } // namespace orvid

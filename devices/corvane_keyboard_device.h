@@ -20,6 +20,9 @@ public:
     QString GetClass() const override { return QString::fromLatin1(kClassName); }
     int ClassKind() const override { return kClassKind; }
 
+    // Open, in receiver mode, and the wireless device answers the link query (0xAA).
+    bool IsLinked() override;
+
     static constexpr const char* kKeyPanelName = "keyboard_device_key_light";
 
     // Binds the keyboard page: the key picture panel "keyboard_device_key_light" (the first

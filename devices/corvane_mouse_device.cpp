@@ -1,5 +1,7 @@
 #include "devices/corvane_mouse_device.h"
 
+#include "device_io/command_set.h"
+
 namespace orvid {
 
 CCorvaneMouseDevice::CCorvaneMouseDevice(QWidget* parent) : CCorvaneUSBDevice(parent)
@@ -12,6 +14,11 @@ CCorvaneMouseDevice::~CCorvaneMouseDevice()
 {
     // The threads run this class's operations: they stop before any of it goes.
     StopThreads();
+}
+
+bool CCorvaneMouseDevice::IsLinked()
+{
+    return IsOpen() && IsReceiverMode() && queryLink(m_channel);
 }
 
 } // namespace orvid

@@ -19,6 +19,9 @@ public:
 
     QString GetClass() const override { return QString::fromLatin1(kClassName); }
     int ClassKind() const override { return kClassKind; }
+
+    // Open, in receiver mode, and the wireless device answers the link query (0xAA).
+    bool IsLinked() override;
 };
 
 } // namespace orvid

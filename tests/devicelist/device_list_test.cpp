@@ -1,0 +1,217 @@
+// The device list end to end: the simulator plays the devices, the main window runs in process
+// with its scan thread, and the test looks at the window's pages, tabs and hint, the device
+// objects and the simulator's packet log.
+#include "app/control_factory.h"
+#include "app/device_list.h"
+#include "app/device_option.h"
+#include "app/main_wnd.h"
+#include "devices/corvane_usb_device.h"
+#include "platform/ui_builder.h"
+#include "profiles/data_folders.h"
+#include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStackedWidget>
+
+#include <cstdlib>
+
+using namespace orvid;
+using orvid::test::EnsureApp;
+using orvid::test::WaitFor;
+
+namespace {
+
+void SetUpProgram()
+{
+    static bool done = false;
+    EnsureApp();
+    if (done)
+        return;
+    done = true;
+    const QString src = qEnvironmentVariable("ORVID_SOURCE_DIR");
+    SetProgramDataFolder(src);
+    CDialogBuilder::SetResourcePath(QDir(src).filePath(QStringLiteral("skin")));
+    ASSERT_TRUE(CDialogBuilder::LoadResource(QStringLiteral("res.xml")));
+    RegisterControlClasses();
+}
+
+class DeviceListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        SetUpProgram();
+    }
+    void TearDown() override
+    {
+        if (wnd && !wnd->IsDestroyed())
+            wnd->Close();
+        wnd.reset();
+    }
+    void Open()
+    {
+        wnd = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
+        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+    }
+    CDeviceList& list() { return wnd->DeviceList(); }
+    // The tab of the first device of a class, or none.
+    CDeviceOptionUI* TabOf(DeviceClass cls)
+    {
+        auto v = list().Devices().Snapshot(cls);
+        return v.empty() ? nullptr : qobject_cast<CDeviceOptionUI*>(v.front()->GetDeviceTab());
+    }
+    CCorvaneUSBDevice* DeviceOf(DeviceClass cls)
+    {
+        auto v = list().Devices().Snapshot(cls);
+        return v.empty() ? nullptr : v.front();
+    }
+    bool NoDeviceShown() { return !wnd->FindControl(QStringLiteral("No_device_Link"))->isHidden(); }
+
+    orvid::test::Devsim sim;
+    std::unique_ptr<CMainWnd> wnd;
+};
+
+} // namespace
+
+TEST_F(DeviceListTest, KeyboardByCableGetsPageAndTabAndGoesAgain)
+{
+    Open();
+    EXPECT_TRUE(NoDeviceShown());
+    wnd->hide();
+    sim.run({"plug", "keyboard"});
+    ASSERT_TRUE(
+        WaitFor([&] { return TabOf(DeviceClass::Keyboard) && TabOf(DeviceClass::Keyboard)->IsShown(); }));
+    // Brought forward, its page selected, the hint hidden, the channel open by cable.
+    EXPECT_TRUE(wnd->isVisible());
+    auto* pages = wnd->FindControl<QStackedWidget>(QStringLiteral("device_switch"));
+    CCorvaneUSBDevice* keyboard = DeviceOf(DeviceClass::Keyboard);
+    EXPECT_EQ(pages->currentWidget(), keyboard);
+    EXPECT_EQ(wnd->DeviceList().CurrentDevice(), keyboard);
+    EXPECT_FALSE(NoDeviceShown());
+    EXPECT_TRUE(keyboard->IsOpen());
+    EXPECT_FALSE(keyboard->IsReceiverMode());
+    EXPECT_EQ(keyboard->GetKind(), 1);
+    EXPECT_EQ(keyboard->GetDeviceFolderName(), QStringLiteral("keyboard"));
+    EXPECT_EQ(TabOf(DeviceClass::Keyboard)->Kind(), 1);
+    EXPECT_TRUE(TabOf(DeviceClass::Keyboard)->Images()[3].endsWith(QLatin1String("kb_device_normal.png")));
+
+    sim.run({"unplug", "keyboard"});
+    ASSERT_TRUE(WaitFor([&] { return !TabOf(DeviceClass::Keyboard)->IsShown(); }));
+    EXPECT_TRUE(NoDeviceShown());
+    EXPECT_FALSE(keyboard->IsOpen());
+    EXPECT_EQ(wnd->DeviceList().CurrentDevice(), nullptr);
+    // The object stays; plugging again reuses it.
+    sim.run({"plug", "keyboard"});
+    ASSERT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Keyboard)->IsShown(); }));
+    EXPECT_EQ(DeviceOf(DeviceClass::Keyboard), keyboard);
+    EXPECT_EQ(list().Devices().Count(), 1);
+}
+
+TEST_F(DeviceListTest, MouseFollowsItsLinkFromCableToReceiverAndBack)
+{
+    sim.run({"plug", "mouse"});
+    sim.run({"plug", "mouse", "--receiver"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Mouse) && TabOf(DeviceClass::Mouse)->IsShown(); }));
+    CCorvaneUSBDevice* mouse = DeviceOf(DeviceClass::Mouse);
+    ASSERT_TRUE(
+        WaitFor([&] { return list().Interfaces().entry(6).inUse && list().Interfaces().entry(7).inUse; }));
+    WaitFor([] { return false; }, 100);
+    // The receiver arriving while the cable is in switches nothing.
+    EXPECT_FALSE(mouse->IsReceiverMode());
+    sim.log("mouse", true);
+
+    sim.run({"unplug", "mouse", "--cable"});
+    ASSERT_TRUE(WaitFor([&] { return mouse->IsReceiverMode(); }));
+    EXPECT_TRUE(mouse->IsOpen());
+    EXPECT_TRUE(TabOf(DeviceClass::Mouse)->IsShown());
+    bool linkQuery = false;
+    for (const auto& p : sim.requests("mouse", 0xAA, false))
+        linkQuery = linkQuery || p.via == "receiver";
+    EXPECT_TRUE(linkQuery) << "no link query through the receiver";
+
+    sim.run({"plug", "mouse", "--cable"});
+    ASSERT_TRUE(WaitFor([&] { return !mouse->IsReceiverMode(); }));
+    EXPECT_TRUE(mouse->IsOpen());
+    EXPECT_TRUE(TabOf(DeviceClass::Mouse)->IsShown());
+    EXPECT_EQ(list().Devices().Count(), 1);
+}
+
+TEST_F(DeviceListTest, DeviceReachedOnlyThroughItsReceiverGetsNoPage)
+{
+    sim.run({"plug", "keyboard", "--receiver"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return list().Interfaces().entry(2).inUse; }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(list().Devices().Count(), 0);
+    EXPECT_TRUE(list().Tabs().empty());
+    EXPECT_TRUE(NoDeviceShown());
+}
+
+TEST_F(DeviceListTest, ReceiverWithoutLinkKeepsTheTabHiddenUntilTheLinkIsBack)
+{
+    sim.run({"plug", "mouse"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Mouse) && TabOf(DeviceClass::Mouse)->IsShown(); }));
+    CCorvaneUSBDevice* mouse = DeviceOf(DeviceClass::Mouse);
+    // Cable out, receiver in with the mouse switched off: attached, but not shown.
+    sim.run({"unplug", "mouse"});
+    ASSERT_TRUE(WaitFor([&] { return !TabOf(DeviceClass::Mouse)->IsShown(); }));
+    sim.run({"link", "mouse", "off"});
+    sim.run({"plug", "mouse", "--receiver"});
+    ASSERT_TRUE(WaitFor([&] { return mouse->IsOpen() && mouse->IsReceiverMode(); }));
+    WaitFor([] { return false; }, 1200);
+    EXPECT_FALSE(TabOf(DeviceClass::Mouse)->IsShown());
+    // The mouse wakes: the retry (every 3000 ms) shows the tab.
+    sim.run({"link", "mouse", "on"});
+    EXPECT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Mouse)->IsShown(); }, 5000));
+    EXPECT_FALSE(NoDeviceShown());
+}
+
+TEST_F(DeviceListTest, TwoShownDevicesSetTheFlagAndLosingOneClearsLightSync)
+{
+    sim.run({"plug", "keyboard"});
+    sim.run({"plug", "mouse"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return list().FindFirstShown().second == 2; }));
+    EXPECT_TRUE(list().SeveralDevices());
+    for (CCorvaneUSBDevice* d : list().Devices().SnapshotAll())
+        d->SetLightSync(1);
+    TabOf(DeviceClass::Keyboard)->SetSynchro(true);
+    TabOf(DeviceClass::Mouse)->SetSynchro(true);
+
+    sim.run({"unplug", "mouse"});
+    ASSERT_TRUE(WaitFor([&] { return list().FindFirstShown().second == 1; }));
+    EXPECT_FALSE(list().SeveralDevices());
+    for (CCorvaneUSBDevice* d : list().Devices().SnapshotAll())
+        EXPECT_EQ(d->GetLightSync(), 0);
+    EXPECT_FALSE(TabOf(DeviceClass::Keyboard)->IsSynchro());
+    // The keyboard's tab is the one left, and selected.
+    EXPECT_EQ(list().CurrentDevice(), DeviceOf(DeviceClass::Keyboard));
+}
+
+TEST_F(DeviceListTest, UpdateListAndDeletingADevice)
+{
+    sim.run({"plug", "keyboard"});
+    sim.run({"plug", "headset"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return list().FindFirstShown().second == 2; }));
+    auto rows = list().BuildUpdateList();
+    ASSERT_EQ(rows.size(), kFirmwareTable.size());
+    EXPECT_EQ(rows[1].state, 0x0100); // the keyboard's row gets its interface's version number
+    EXPECT_EQ(rows[0].state, 0);
+
+    CCorvaneUSBDevice* headset = DeviceOf(DeviceClass::Headset);
+    ASSERT_NE(headset, nullptr);
+    list().DeleteDevice(headset);
+    EXPECT_EQ(list().Devices().Count(), 1);
+    EXPECT_EQ(list().Tabs().size(), 1u);
+    EXPECT_EQ(list().FindFirstShown().second, 1);
+    EXPECT_EQ(list().Tabs()[0]->TabIndex(), 0);
+}
