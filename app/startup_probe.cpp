@@ -1,5 +1,6 @@
 #include "app/startup_probe.h"
 
+#include "app/device_option.h"
 #include "app/main_wnd.h"
 #include "platform/ui_menu.h"
 
@@ -60,6 +61,16 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     QDir().mkpath(dir);
     const int language = window->LanguageIndex();
     Save(window, dir, QStringLiteral("main.png"));
+    // Each device page that is shown, by its folder name (keyboard, mouse, MousePad, HD).
+    CDeviceList& devices = window->DeviceList();
+    for (int i = 0; i < int(devices.Tabs().size()); ++i) {
+        CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
+        if (!tab->IsShown() || !tab->GetDevice())
+            continue;
+        devices.SelectTab(i);
+        QCoreApplication::processEvents();
+        Save(window, dir, QStringLiteral("device_%1.png").arg(tab->GetDevice()->GetDeviceFolderName()));
+    }
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
     window->ApplyLanguage(language < 0 ? 0 : language);
