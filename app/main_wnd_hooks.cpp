@@ -91,11 +91,33 @@ std::vector<WorkToolDeviceRow> CMainWnd::DeviceTypeRows() const
 
 // --- device objects ---
 
-void CMainWnd::HandLightControlToDevices(int) {}
+void CMainWnd::HandLightControlToDevices(int flag)
+{
+    if (!deviceList_)
+        return;
+    for (DeviceClass cls : {DeviceClass::Keyboard, DeviceClass::Mouse, DeviceClass::MousePad}) {
+        for (CCorvaneUSBDevice* device : deviceList_->Devices().Snapshot(cls))
+            device->SetLightControl(flag);
+    }
+}
 
-void CMainWnd::HandActiveFlagToDevices(int) {}
+void CMainWnd::HandActiveFlagToDevices(int flag)
+{
+    if (!deviceList_)
+        return;
+    for (CCorvaneUSBDevice* device : deviceList_->Devices().SnapshotAll())
+        device->SetWindowActive(flag);
+}
 
-void CMainWnd::SetPollingPaused(bool) {}
+void CMainWnd::SetPollingPaused(bool paused)
+{
+    if (!deviceList_)
+        return;
+    for (DeviceClass cls : {DeviceClass::Mouse, DeviceClass::Keyboard}) {
+        for (CCorvaneUSBDevice* device : deviceList_->Devices().Snapshot(cls))
+            device->SetPollingPaused(paused ? 1 : 0);
+    }
+}
 
 void CMainWnd::DevicesReloadTexts() {}
 
