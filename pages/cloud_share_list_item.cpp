@@ -16,8 +16,7 @@ void CCloudShareListItemUI::Activate()
 {
     if (!isEnabled())
         return;
-    emit notify(QStringLiteral("itemactivate"), 0, 0);
-    DeliverNotify(this, QStringLiteral("itemactivate"), 0, 0);
+    SendNotify(this, QStringLiteral("itemactivate"), 0, 0);
 }
 
 void CCloudShareListItemUI::SetSelected(bool selected)
@@ -48,8 +47,7 @@ void CCloudShareListItemUI::contextMenuEvent(QContextMenuEvent* event)
         QFrame::contextMenuEvent(event);
         return;
     }
-    emit notify(QStringLiteral("menu"), event->pos().x(), event->pos().y());
-    DeliverNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
+    SendNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
 }
 
 void CCloudShareListItemUI::mouseDoubleClickEvent(QMouseEvent* event)

@@ -31,8 +31,7 @@ void CComboEditContainerElementUI::Activate()
 {
     if (!isEnabled())
         return;
-    emit notify(QStringLiteral("itemactivate"), 0, 0);
-    DeliverNotify(this, QStringLiteral("itemactivate"), 0, 0);
+    SendNotify(this, QStringLiteral("itemactivate"), 0, 0);
 }
 
 void CComboEditContainerElementUI::SetSelected(bool selected)
@@ -51,8 +50,7 @@ void CComboEditContainerElementUI::keyPressEvent(QKeyEvent* event)
     if (isEnabled() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         Activate();
         update();
-        emit notify(QStringLiteral("return"), 0, 0);
-        DeliverNotify(this, QStringLiteral("return"), 0, 0);
+        SendNotify(this, QStringLiteral("return"), 0, 0);
         return;
     }
     QFrame::keyPressEvent(event);
@@ -79,8 +77,7 @@ void CComboEditContainerElementUI::mouseReleaseEvent(QMouseEvent*)
 void CComboEditContainerElementUI::mouseDoubleClickEvent(QMouseEvent*)
 {
     if (isEnabled())
-        emit notify(QStringLiteral("itemclick"), 0, 0);
-    DeliverNotify(this, QStringLiteral("itemclick"), 0, 0);
+        SendNotify(this, QStringLiteral("itemclick"), 0, 0);
 }
 
 void CComboEditContainerElementUI::enterEvent(QEnterEvent* event)
@@ -101,14 +98,12 @@ void CComboEditContainerElementUI::leaveEvent(QEvent* event)
 
 void CComboEditContainerElementUI::contextMenuEvent(QContextMenuEvent* event)
 {
-    emit notify(QStringLiteral("menu"), event->pos().x(), event->pos().y());
-    DeliverNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
+    SendNotify(this, QStringLiteral("menu"), event->pos().x(), event->pos().y());
 }
 
 void CComboEditContainerElementUI::timerEvent(QTimerEvent* event)
 {
-    emit notify(QStringLiteral("timer"), event->timerId(), 0);
-    DeliverNotify(this, QStringLiteral("timer"), event->timerId(), 0);
+    SendNotify(this, QStringLiteral("timer"), event->timerId(), 0);
 }
 
 } // namespace orvid

@@ -121,8 +121,7 @@ void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (isEnabled() && rect().contains(event->position().toPoint())) {
         setDown(true);
-        emit notify(QStringLiteral("dbclick"), 0, 0);
-        DeliverNotify(this, QStringLiteral("dbclick"), 0, 0);
+        SendNotify(this, QStringLiteral("dbclick"), 0, 0);
         update();
         return;
     }

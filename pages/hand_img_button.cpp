@@ -31,8 +31,7 @@ void CHandImgButtonUI::enterEvent(QEnterEvent* event)
     if (!isEnabled())
         return;
     m_hot = true;
-    emit notify(QStringLiteral("msenter"), 0, 0);
-    DeliverNotify(this, QStringLiteral("msenter"), 0, 0);
+    SendNotify(this, QStringLiteral("msenter"), 0, 0);
     update();
 }
 
@@ -42,8 +41,7 @@ void CHandImgButtonUI::leaveEvent(QEvent* event)
     if (!isEnabled())
         return;
     m_hot = false;
-    emit notify(QStringLiteral("msleave"), 0, 0);
-    DeliverNotify(this, QStringLiteral("msleave"), 0, 0);
+    SendNotify(this, QStringLiteral("msleave"), 0, 0);
     update();
 }
 

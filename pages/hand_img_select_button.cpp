@@ -173,8 +173,7 @@ void CHandImgSelectButtonUI::enterEvent(QEnterEvent* event)
     if (!isEnabled())
         return;
     m_hot = true;
-    emit notify(QStringLiteral("msenter"), 0, 0);
-    DeliverNotify(this, QStringLiteral("msenter"), 0, 0);
+    SendNotify(this, QStringLiteral("msenter"), 0, 0);
     update();
 }
 
@@ -184,8 +183,7 @@ void CHandImgSelectButtonUI::leaveEvent(QEvent* event)
     if (!isEnabled())
         return;
     m_hot = false;
-    emit notify(QStringLiteral("msleave"), 0, 0);
-    DeliverNotify(this, QStringLiteral("msleave"), 0, 0);
+    SendNotify(this, QStringLiteral("msleave"), 0, 0);
     update();
 }
 

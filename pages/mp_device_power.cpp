@@ -125,8 +125,7 @@ void CMpDevicePowerUI::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint()))
-        emit notify(QStringLiteral("selectchanged"), 0, 0);
-    DeliverNotify(this, QStringLiteral("selectchanged"), 0, 0);
+        SendNotify(this, QStringLiteral("selectchanged"), 0, 0);
 }
 
 } // namespace orvid

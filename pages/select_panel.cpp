@@ -66,8 +66,7 @@ void CSelectPanelUI::Release()
         button->SetRubberSelected(EdgeRect::Of(button->geometry()).Intersects(m_selection) ? 1 : 0);
     }
     update();
-    emit notify(QStringLiteral("click_select_end"), 0, 0);
-    DeliverNotify(this, QStringLiteral("click_select_end"), 0, 0);
+    SendNotify(this, QStringLiteral("click_select_end"), 0, 0);
 }
 
 void CSelectPanelUI::mousePressEvent(QMouseEvent* event)
