@@ -10,8 +10,7 @@ namespace orvid {
 void DeliverNotify(QWidget* sender, const QString& type, qint64 wParam, qint64 lParam);
 
 // Emits the control's own notify signal and hands the same notification to the window's bridge.
-template <class Control>
-void SendNotify(Control* sender, const QString& type, qint64 wParam, qint64 lParam)
+template <class Control> void SendNotify(Control* sender, const QString& type, qint64 wParam, qint64 lParam)
 {
     emit sender->notify(type, wParam, lParam);
     DeliverNotify(sender, type, wParam, lParam);
