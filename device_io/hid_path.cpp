@@ -1,4 +1,5 @@
 #include "device_io/hid_path.h"
+#include "platform/hex_digit.h"
 
 #include <cctype>
 #include <cstdio>
@@ -35,8 +36,7 @@ uint32_t hidPathNumberAfter(std::string_view path, std::string_view marker)
         return 0;
     uint32_t value = 0;
     for (size_t i = at + marker.size(); i < path.size() && i < at + marker.size() + 8; ++i) {
-        const int c = std::tolower(static_cast<unsigned char>(path[i]));
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        const int d = HexDigitValue(path[i]);
         if (d < 0)
             break;
         value = value << 4 | static_cast<uint32_t>(d);

@@ -1,5 +1,6 @@
 // The simulator's nodes: <folder>/nodes/<name>.json describes a node, <name>.sock carries its reports.
 
+#include "platform/hex_digit.h"
 #include "platform/hid_node_list.h"
 
 #include <QJsonArray>
@@ -29,17 +30,6 @@ bool validNodeName(const std::string& name)
     });
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parseHexBytes(const std::string& text, std::vector<uint8_t>& out)
 {
     out.clear();
@@ -51,7 +41,7 @@ bool parseHexBytes(const std::string& text, std::vector<uint8_t>& out)
         }
         if (i + 1 >= text.size())
             return false;
-        int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        int hi = HexDigitValue(text[i]), lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0 || out.size() >= kMaxDescriptorBytes)
             return false;
         out.push_back(static_cast<uint8_t>(hi << 4 | lo));

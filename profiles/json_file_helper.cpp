@@ -1,4 +1,5 @@
 #include "profiles/json_file_helper.h"
+#include "platform/hex_digit.h"
 
 #include "platform/trace.h"
 
@@ -72,20 +73,6 @@ std::string ReadText(const QString& path, TextStatus* status)
     return bytes;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The four hex digits at text[at], or -1.
 long Hex4(const std::string& text, std::size_t at)
 {
@@ -94,7 +81,7 @@ long Hex4(const std::string& text, std::size_t at)
     }
     long value = 0;
     for (std::size_t i = at; i < at + 4; ++i) {
-        const int digit = HexValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0) {
             return -1;
         }

@@ -1,27 +1,10 @@
 #include "tools/devsim/hex_text.h"
+#include "platform/hex_digit.h"
 
 #include <cerrno>
 #include <cstdlib>
 
 namespace orvid::devsim {
-
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
 
 std::string ToHex(const uint8_t* data, size_t size)
 {
@@ -52,10 +35,10 @@ std::optional<std::vector<uint8_t>> ParseHexBytes(const std::string& text)
             i += 2;
             continue;
         }
-        if (i + 1 >= text.size() || HexDigit(c) < 0 || HexDigit(text[i + 1]) < 0) {
+        if (i + 1 >= text.size() || HexDigitValue(c) < 0 || HexDigitValue(text[i + 1]) < 0) {
             return std::nullopt;
         }
-        out.push_back(static_cast<uint8_t>(HexDigit(c) << 4 | HexDigit(text[i + 1])));
+        out.push_back(static_cast<uint8_t>(HexDigitValue(c) << 4 | HexDigitValue(text[i + 1])));
         i += 2;
     }
     return out;
