@@ -9,6 +9,7 @@
 #include "platform/ui_builder.h"
 #include "profiles/data_folders.h"
 #include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,10 @@
 
 using namespace orvid;
 using orvid::test::EnsureApp;
+using orvid::test::SetUpProgram;
 using orvid::test::WaitFor;
 
 namespace {
-
-void SetUpProgram()
-{
-    static bool done = false;
-    EnsureApp();
-    if (done)
-        return;
-    done = true;
-    const QString src = qEnvironmentVariable("ORVID_SOURCE_DIR");
-    SetProgramDataFolder(src);
-    CDialogBuilder::SetResourcePath(QDir(src).filePath(QStringLiteral("skin")));
-    ASSERT_TRUE(CDialogBuilder::LoadResource(QStringLiteral("res.xml")));
-    RegisterControlClasses();
-}
 
 class DeviceListTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "platform/ui_language.h"
 #include "platform/worker_slots.h"
 #include "profiles/data_folders.h"
+#include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,10 @@
 using namespace orvid;
 using namespace orvid::platform;
 using orvid::test::EnsureApp;
+using orvid::test::SetUpProgram;
 using orvid::test::WaitFor;
 
 namespace {
-
-void SetUpProgram()
-{
-    static bool done = false;
-    EnsureApp();
-    if (done)
-        return;
-    done = true;
-    const QString src = qEnvironmentVariable("ORVID_SOURCE_DIR");
-    SetProgramDataFolder(src);
-    CDialogBuilder::SetResourcePath(QDir(src).filePath(QStringLiteral("skin")));
-    ASSERT_TRUE(CDialogBuilder::LoadResource(QStringLiteral("res.xml")));
-    RegisterControlClasses();
-}
 
 QString TextKey(CMainWnd& w, const char* name)
 {
