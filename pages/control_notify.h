@@ -16,4 +16,14 @@ template <class Control> void SendNotify(Control* sender, const QString& type, q
     DeliverNotify(sender, type, wParam, lParam);
 }
 
+// A control that reports the pointer entering ("msenter") and leaving ("msleave") while enabled.
+template <class Control> void NotifyHover(Control* sender, bool& hot, bool entering)
+{
+    if (!sender->isEnabled())
+        return;
+    hot = entering;
+    SendNotify(sender, entering ? QStringLiteral("msenter") : QStringLiteral("msleave"), 0, 0);
+    sender->update();
+}
+
 } // namespace orvid

@@ -28,21 +28,13 @@ void CHandImgButtonUI::paintEvent(QPaintEvent* event)
 void CHandImgButtonUI::enterEvent(QEnterEvent* event)
 {
     QPushButton::enterEvent(event);
-    if (!isEnabled())
-        return;
-    m_hot = true;
-    SendNotify(this, QStringLiteral("msenter"), 0, 0);
-    update();
+    NotifyHover(this, m_hot, true);
 }
 
 void CHandImgButtonUI::leaveEvent(QEvent* event)
 {
     QPushButton::leaveEvent(event);
-    if (!isEnabled())
-        return;
-    m_hot = false;
-    SendNotify(this, QStringLiteral("msleave"), 0, 0);
-    update();
+    NotifyHover(this, m_hot, false);
 }
 
 } // namespace orvid

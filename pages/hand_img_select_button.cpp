@@ -170,21 +170,13 @@ void CHandImgSelectButtonUI::mouseReleaseEvent(QMouseEvent*)
 void CHandImgSelectButtonUI::enterEvent(QEnterEvent* event)
 {
     QPushButton::enterEvent(event);
-    if (!isEnabled())
-        return;
-    m_hot = true;
-    SendNotify(this, QStringLiteral("msenter"), 0, 0);
-    update();
+    NotifyHover(this, m_hot, true);
 }
 
 void CHandImgSelectButtonUI::leaveEvent(QEvent* event)
 {
     QPushButton::leaveEvent(event);
-    if (!isEnabled())
-        return;
-    m_hot = false;
-    SendNotify(this, QStringLiteral("msleave"), 0, 0);
-    update();
+    NotifyHover(this, m_hot, false);
 }
 
 } // namespace orvid
