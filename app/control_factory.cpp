@@ -115,6 +115,16 @@ const MainWindowControl* FindMainWindowControl(const QString& element)
     return nullptr;
 }
 
+// The table as a control-creation callback, for layouts built without a window.
+class MainWindowCallback : public IDialogBuilderCallback
+{
+public:
+    QWidget* CreateControl(const QString& className, QWidget* parent) override
+    {
+        return CreateMainWindowControl(className, parent, this);
+    }
+};
+
 } // namespace
 
 void RegisterControlClasses()
@@ -130,23 +140,23 @@ int RegisteredControlCount()
     return static_cast<int>(std::size(kRegisteredControls));
 }
 
-QWidget* CreateMainWindowControl(const QString& element, QWidget* parent)
+QWidget* CreateMainWindowControl(const QString& element, QWidget* parent, IDialogBuilderCallback* callback)
 {
     const MainWindowControl* c = FindMainWindowControl(element);
     if (!c)
         return nullptr;
     if (c->create)
         return c->create(parent);
-    // Built from a file: no builder callback, no parent; the caller places the root.
-    QWidget* root = CDialogBuilder::Create(QLatin1String(c->layout));
+    // Built from a file with the window's own callback: the file's first element is itself one of
+    // the window's elements (a page class), and so may be any element inside it.
+    MainWindowCallback tableCallback;
+    QWidget* root =
+        CDialogBuilder::Create(QLatin1String(c->layout), callback ? callback : &tableCallback, parent);
     if (!root) {
-        // The page's layout is not in the skin folder: an empty container keeps the rest of the
-        // layout usable.
-        platform::trace(QStringLiteral("缺少布局文件 %1").arg(QLatin1String(c->layout)));
-        root = new QWidget;
+        // An empty container keeps the rest of the layout usable; the trace says why the page has none.
+        platform::trace(QStringLiteral("布局构建失败 %1: %2").arg(element, CDialogBuilder::LastError()));
+        root = new QWidget(parent);
     }
-    if (parent)
-        root->setParent(parent);
     return root;
 }
 

@@ -15,8 +15,10 @@ int RegisteredControlCount();
 
 // The main window's control-creation callback: a new control for an element name (compared
 // without regard to case), built from its layout file where the table names one, or none so that
-// the UI library creates its own control.
-QWidget* CreateMainWindowControl(const QString& element, QWidget* parent);
+// the UI library creates its own control. A layout file is built with `callback` (the window's own;
+// none: this table), so that the page elements inside it resolve as they do in the window.
+QWidget* CreateMainWindowControl(const QString& element, QWidget* parent,
+                                 IDialogBuilderCallback* callback = nullptr);
 
 // Element names of the main window's table (tests walk them).
 int MainWindowElementCount();

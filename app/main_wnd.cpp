@@ -41,7 +41,7 @@ CMainWnd::~CMainWnd()
 
 QWidget* CMainWnd::CreateControl(const QString& className, QWidget* parent)
 {
-    return CreateMainWindowControl(className, parent);
+    return CreateMainWindowControl(className, parent, this);
 }
 
 void CMainWnd::InitWindow()
@@ -150,7 +150,7 @@ bool CMainWnd::OnClick(TNotifyUI& msg)
         return true;
     }
     if (is("nodevice_ok_btn")) {
-        ShowWindow(false, false);
+        HideToTray(); // minimised where the desktop has no tray to bring it back from
         return false; // the remaining names are still tested
     }
     if (is("control_light_status")) {

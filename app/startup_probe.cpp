@@ -2,6 +2,7 @@
 
 #include "app/device_option.h"
 #include "app/main_wnd.h"
+#include "devices/corvane_usb_device.h"
 #include "platform/ui_menu.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,23 +58,58 @@ void Save(QWidget* w, const QString& dir, const QString& name)
     w->grab().save(QDir(dir).filePath(name), "PNG");
 }
 
+// Each device page that is shown, by its folder name (keyboard, mouse, MousePad, HD): as it opens,
+// then each of its other feature pages ("_page" function page "_" key function page).
+void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix)
+{
+    CDeviceList& devices = window->DeviceList();
+    for (int i = 0; i < int(devices.Tabs().size()); ++i) {
+        CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
+        CCorvaneUSBDevice* device = tab->GetDevice();
+        if (!tab->IsShown() || !device)
+            continue;
+        devices.SelectTab(i);
+        QCoreApplication::processEvents();
+        const QString stem = QStringLiteral("device_%1").arg(device->GetDeviceFolderName());
+        Save(window, dir, stem + suffix + QStringLiteral(".png"));
+        auto* pages = device->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+        auto* keyPages = device->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
+        if (!pages)
+            continue;
+        const int page = pages->currentIndex();
+        const int keyPage = keyPages ? keyPages->currentIndex() : 0;
+        for (int p = 0; p < pages->count(); ++p) {
+            pages->setCurrentIndex(p);
+            const int keyCount = p == 0 && keyPages ? keyPages->count() : 1;
+            for (int k = 0; k < keyCount; ++k) {
+                if (p == page && k == keyPage)
+                    continue; // the page it opens on
+                if (p == 0 && keyPages)
+                    keyPages->setCurrentIndex(k);
+                // A page this kind of device never selects is an empty slot of the switch.
+                QWidget* shown = p == 0 && keyPages ? keyPages->currentWidget() : pages->currentWidget();
+                if (shown && shown->findChild<QWidget*>(shown->objectName() + QStringLiteral("_empty")))
+                    continue;
+                Save(window, dir,
+                     stem + QStringLiteral("_page%1_%2").arg(p).arg(k) + suffix + QStringLiteral(".png"));
+            }
+        }
+        pages->setCurrentIndex(page);
+        if (keyPages)
+            keyPages->setCurrentIndex(keyPage);
+    }
+}
+
 void TakeScreenshots(CMainWnd* window, const QString& dir)
 {
     QDir().mkpath(dir);
     const int language = window->LanguageIndex();
+    // The language in use (Chinese unless one was stored), then English.
     Save(window, dir, QStringLiteral("main.png"));
-    // Each device page that is shown, by its folder name (keyboard, mouse, MousePad, HD).
-    CDeviceList& devices = window->DeviceList();
-    for (int i = 0; i < int(devices.Tabs().size()); ++i) {
-        CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
-        if (!tab->IsShown() || !tab->GetDevice())
-            continue;
-        devices.SelectTab(i);
-        QCoreApplication::processEvents();
-        Save(window, dir, QStringLiteral("device_%1.png").arg(tab->GetDevice()->GetDeviceFolderName()));
-    }
+    SaveDevicePages(window, dir, QString());
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
+    SaveDevicePages(window, dir, QStringLiteral("_en"));
     window->ApplyLanguage(language < 0 ? 0 : language);
     window->SetDPI(144);
     Save(window, dir, QStringLiteral("main_dpi144.png"));

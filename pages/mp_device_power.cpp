@@ -3,6 +3,7 @@
 
 #include "devices/device_tables.h"
 #include "pages/power_pictures.h"
+#include "platform/ui_language.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -116,7 +117,7 @@ void CMpDevicePowerUI::ShowPowerStatus(const std::uint8_t* status, std::size_t l
         for (const PhonePicture& p : kPhonePictures)
             if (p.code == bytes[5])
                 picture = &p;
-        phone->setToolTip(QString::fromLatin1(picture->tooltip));
+        CResourceManager::SetControlToolTip(phone, QString::fromLatin1(picture->tooltip));
         setImage(phone, QString::fromLatin1(picture->image));
     }
 }

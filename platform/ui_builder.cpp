@@ -1,5 +1,7 @@
 #include "platform/ui_builder.h"
 
+#include "platform/ui_language.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +138,8 @@ QWidget* CDialogBuilder::Create(const QString& layout, IDialogBuilderCallback* c
         LastErrorText() = QStringLiteral("%1: %2").arg(path, loader.errorString());
         return nullptr;
     }
+    // The layout's texts are language keys: shown in the language in use, and again after a reload.
+    CResourceManager::GetInstance().BindTexts(root);
     return root;
 }
 

@@ -53,7 +53,8 @@ public:
     // resource folder; '\' and '/' both separate folders.
     static QString ResolvePath(const QString& layout);
 
-    // Builds the layout (path relative to the resource folder or absolute) under `parent`.
+    // Builds the layout (path relative to the resource folder or absolute) under `parent`, its texts
+    // and tooltips bound as language keys (CResourceManager::BindTexts).
     // Returns the root control, or none when the file is missing or not a layout.
     static QWidget* Create(const QString& layout, IDialogBuilderCallback* callback = nullptr,
                            QWidget* parent = nullptr);

@@ -118,6 +118,11 @@ QString CResourceManager::ControlTextKey(QWidget* control)
     return control ? control->property(kTextKey).toString() : QString();
 }
 
+QString CResourceManager::ControlToolTipKey(QWidget* control)
+{
+    return control ? control->property(kTipKey).toString() : QString();
+}
+
 void CResourceManager::BindTexts(QWidget* root) const
 {
     if (!root)

@@ -40,8 +40,10 @@ public:
     // Sets a control's text from a key (or plain text) and remembers the key for reloads.
     static void SetControlText(QWidget* control, const QString& keyOrText);
     static void SetControlToolTip(QWidget* control, const QString& keyOrText);
-    // The key a control's text was set from.
+    // The key a control's text (tooltip) was set from; a control is found by its key, never by
+    // the text shown, which depends on the language.
     static QString ControlTextKey(QWidget* control);
+    static QString ControlToolTipKey(QWidget* control);
 
     // Remembers the texts of a freshly built tree as keys and shows them in the language in use.
     void BindTexts(QWidget* root) const;

@@ -93,21 +93,23 @@ TEST_F(PowerDisplay, OnlyKeyboardAndMouseTouchTheLogoAndOnlyThePadShowsPhones)
     EXPECT_TRUE(logo->isVisible());
     EXPECT_TRUE(phone->property("bkimage").isNull());
 
+    // The phone's picture, and its tooltip in the language in use (the test shows English).
     struct Case
     {
         std::uint8_t code;
+        const char* picture;
         const char* tooltip;
     };
-    const Case phones[] = {{1, "Phone_type_iphone"},
-                           {2, "Phone_type_samsung"},
-                           {3, "Phone_type_other"},
-                           {0, "Phone_type_no_device"},
-                           {7, "Phone_type_no_device"}};
+    const Case phones[] = {{1, "Phone_type_iphone", "Charging an iPhone"},
+                           {2, "Phone_type_samsung", "Charging a Samsung phone"},
+                           {3, "Phone_type_other", "Charging a phone"},
+                           {0, "Phone_type_no_device", "No phone on the charger"},
+                           {7, "Phone_type_no_device", "No phone on the charger"}};
     for (const Case& c : phones) {
         show(kKindMousePad, {70, 2, 0, 0, 0, c.code});
         EXPECT_EQ(phone->toolTip(), QString::fromLatin1(c.tooltip));
         EXPECT_EQ(phone->property("bkimage").toString(),
-                  QStringLiteral("file='power/%1.png'").arg(c.tooltip));
+                  QStringLiteral("file='power/%1.png'").arg(c.picture));
         EXPECT_FALSE(static_cast<QLabel*>(phone)->pixmap().isNull());
     }
     // A short status counts the missing bytes as 0; a long one is cut.
@@ -115,19 +117,31 @@ TEST_F(PowerDisplay, OnlyKeyboardAndMouseTouchTheLogoAndOnlyThePadShowsPhones)
     longStatus[0] = 12;
     longStatus[5] = 2;
     show(kKindMousePad, longStatus);
-    EXPECT_EQ(phone->toolTip(), QStringLiteral("Phone_type_samsung"));
+    EXPECT_EQ(phone->toolTip(), QStringLiteral("Charging a Samsung phone"));
     show(kKindMousePad, {9});
     EXPECT_EQ(value->text(), QStringLiteral("9%"));
-    EXPECT_EQ(phone->toolTip(), QStringLiteral("Phone_type_no_device"));
+    EXPECT_EQ(phone->toolTip(), QStringLiteral("No phone on the charger"));
     power->ShowPowerStatus(nullptr, 0);
     EXPECT_EQ(value->text(), QStringLiteral("0%"));
+}
+
+TEST_F(PowerDisplay, NothingIsShownBeforeTheFirstStatus)
+{
+    power->ShowPowerLayout(1);
+    EXPECT_EQ(value->text(), QString());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(status->property("bkimage").isNull());
+    EXPECT_TRUE(phone->toolTip().isEmpty());
+    show(kKindMouse, {64, 2, 0, 1});
+    EXPECT_EQ(value->text(), QStringLiteral("64%"));
+    EXPECT_TRUE(progress->isVisible());
 }
 
 TEST_F(PowerDisplay, MissingControlStopsAndLayoutFlagShowsOrHides)
 {
     delete phone;
     show(kKindMouse, {64, 2, 0, 1});
-    EXPECT_EQ(value->text(), QStringLiteral("100%")); // the layout's text, untouched
+    EXPECT_EQ(value->text(), QString()); // the layout's (empty) text, untouched
 
     auto* layout = power->findChild<QWidget*>(QStringLiteral("device_power_Layout"));
     ASSERT_TRUE(layout);

@@ -2,6 +2,7 @@
 
 #include "pages/custom_controls.h"
 #include "pages/image_string.h"
+#include "platform/ui_language.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,7 @@ const BuiltFromFile kBuiltFromFile[] = {
     {"KeySetControlUI", "XML/CustomControlXML/KeySetControl.ui"},
     {"MacroSetControlUI", "XML/CustomControlXML/MacroControl.ui"},
     {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.ui"},
+    {"VirtualSetControlUI", "XML/CustomControlXML/VirtualSet.ui"},
 };
 
 } // namespace
@@ -111,6 +113,8 @@ void EnsureApplication()
     new QApplication(argc, argv);
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
     SetImageFolder(SkinFolder());
+    // The layouts' texts are language keys; the pages are shown in English.
+    CResourceManager::GetInstance().LoadLanguage(QDir(SkinFolder()).filePath(QStringLiteral("lan_en.xml")));
 }
 
 QWidget* LoadLayout(const QString& file, QWidget* parent)
@@ -123,6 +127,7 @@ QWidget* LoadLayout(const QString& file, QWidget* parent)
     QWidget* w = loader.load(&f, parent);
     if (!w)
         return nullptr;
+    CResourceManager::GetInstance().BindTexts(w);
     QFile qss(QDir(SkinFolder()).filePath(QStringLiteral("style.qss")));
     if (qss.open(QIODevice::ReadOnly))
         w->setStyleSheet(QString::fromUtf8(qss.readAll()));

@@ -17,7 +17,8 @@ public:
 
 // Source folder of the skin (from ORVID_SOURCE_DIR).
 QString SkinFolder();
-// Loads skin/<file> with the style sheet of the device pages applied; nullptr when it fails.
+// Loads skin/<file> with the style sheet of the device pages applied and its texts shown in English;
+// nullptr when it fails.
 QWidget* LoadLayout(const QString& file, QWidget* parent = nullptr);
 // Makes sure a QApplication exists.
 void EnsureApplication();

@@ -10,12 +10,15 @@
 #include "profiles/data_folders.h"
 #include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
+#include "tests/shell/visible_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -40,6 +43,52 @@ public:
     QString GetWindowClassName() const override { return QStringLiteral("ChildWnd"); }
     QString GetSkinFile() override { return QStringLiteral("XML_MAIN"); }
 };
+
+// A device page, its tab or its power display, built as the device list builds them: with the
+// window's control-creation callback.
+std::unique_ptr<QWidget> BuildWithWindow(CMainWnd& wnd, const char* layout)
+{
+    std::unique_ptr<QWidget> root(CDialogBuilder::Create(QLatin1String(layout), &wnd));
+    EXPECT_TRUE(root) << layout << ": " << CDialogBuilder::LastError().toStdString();
+    return root;
+}
+
+const char* const kDeviceLayouts[] = {
+    "XML/DeviceXml/keyboarddevice.ui",      "XML/DeviceXml/mousedevice.ui",
+    "XML/DeviceXml/mousepaddevice.ui",      "XML/DeviceXml/vo6533device.ui",
+    "XML/CustomControlXML/DeviceOption.ui", "XML/CustomControlXML/MpDevicePower.ui"};
+
+// What a control shows: its text (or title, or an edit's hint) and its tooltip, with the keys
+// they were set from.
+struct Shown
+{
+    QWidget* control;
+    QString key;
+    QString text;
+};
+
+std::vector<Shown> ShownTexts(QWidget* root)
+{
+    std::vector<Shown> out;
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(w))
+            text = box->title();
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            text = edit->placeholderText();
+        if (!text.isEmpty())
+            out.push_back({w, CResourceManager::ControlTextKey(w), text});
+        if (!w->toolTip().isEmpty())
+            out.push_back({w, CResourceManager::ControlToolTipKey(w), w->toolTip()});
+    }
+    return out;
+}
 
 } // namespace
 
@@ -232,6 +281,104 @@ TEST_F(MainWnd, DpiScalesTheWindowAndComesBack)
     EXPECT_EQ(wnd->FindControl(QStringLiteral("title_bar"))->maximumHeight(), 48);
 }
 
+TEST_F(MainWnd, DevicePagesBuildTheirFeaturePagesThroughTheWindow)
+{
+    struct FeaturePage
+    {
+        const char* name;  // the page's control on the device page
+        const char* cls;   // its class
+        const char* child; // a control the page looks up
+    };
+    const FeaturePage profile{"DeviceProfileItem", "orvid::CDeviceProfileUI", "device_profile_combo"};
+    const FeaturePage light{"LightControlItem", "orvid::CLightControlUI", "light_combo_modeSelect"};
+    const FeaturePage keys{"KeySetControlItem", "orvid::CKeySetControlUI", "keyset_function_combo"};
+    const FeaturePage macros{"MacroControlItem", "orvid::CMacroControlUI", "macro_name_list"};
+    const FeaturePage shoot{"ShootControlItem", "orvid::CShootControlUI", "bullet_x_eidt"};
+    const FeaturePage voice{"Voice6533ControlItem", "orvid::CVoice6533ControlUI", "6533_MicIn_slider"};
+    const FeaturePage magic{"MagicControlItem", "orvid::CMagicControlUI", "magic_enable_option"};
+    const FeaturePage surround{"VirtualSetControlItem", "QWidget", "page_placeholder_caption"};
+    struct Case
+    {
+        const char* layout;
+        const char* cls;
+        std::vector<FeaturePage> pages;
+    };
+    const Case cases[] = {
+        {"XML/DeviceXml/keyboarddevice.ui", "orvid::CCorvaneKeyboardDevice", {profile, light, keys, macros}},
+        {"XML/DeviceXml/mousedevice.ui", "orvid::CCorvaneMouseDevice", {profile, light, keys, macros, shoot}},
+        {"XML/DeviceXml/mousepaddevice.ui", "orvid::CCorvaneMousePadDevice", {profile, light}},
+        {"XML/DeviceXml/vo6533device.ui",
+         "orvid::CCorvaneVO6533Device",
+         {profile, light, voice, magic, surround}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        auto page = BuildWithWindow(*wnd, c.layout);
+        ASSERT_TRUE(page);
+        EXPECT_STREQ(page->metaObject()->className(), c.cls);
+        for (const FeaturePage& p : c.pages) {
+            auto* item = page->findChild<QWidget*>(QLatin1String(p.name));
+            ASSERT_TRUE(item) << p.name;
+            EXPECT_STREQ(item->metaObject()->className(), p.cls) << p.name;
+            EXPECT_TRUE(item->findChild<QWidget*>(QLatin1String(p.child))) << p.name << " has no " << p.child;
+        }
+    }
+}
+
+TEST_F(MainWnd, DevicePagesShowTheTextsOfTheLanguageInUse)
+{
+    std::vector<std::unique_ptr<QWidget>> roots;
+    for (const char* layout : kDeviceLayouts)
+        roots.push_back(BuildWithWindow(*wnd, layout));
+    const auto& texts = CResourceManager::GetInstance();
+    for (int language : {0, 1}) { // Chinese, English
+        wnd->ApplyLanguage(language);
+        for (size_t i = 0; i < roots.size(); ++i) {
+            ASSERT_TRUE(roots[i]);
+            SCOPED_TRACE(std::string(kDeviceLayouts[i]) + (language == 0 ? " in Chinese" : " in English"));
+            for (const Shown& s : ShownTexts(roots[i].get())) {
+                const std::string where =
+                    s.control->objectName().toStdString() + " shows \"" + s.text.toStdString() + "\"";
+                if (test::NeedsNoKey(s.text))
+                    continue;
+                // Shown from a key of the language in use, never the key itself.
+                EXPECT_TRUE(texts.HasText(s.key)) << where;
+                EXPECT_EQ(s.text, texts.GetText(s.key)) << where;
+                if (language == 0 && !test::IsLegendKey(s.key)) {
+                    EXPECT_EQ(test::ForeignWordsInChinese(s.text).join(QLatin1Char(' ')).toStdString(), "")
+                        << where;
+                }
+            }
+        }
+    }
+    // The page tabs as a user reads them.
+    auto tab = [&](const char* name) {
+        return roots[1]->findChild<QAbstractButton*>(QLatin1String(name))->text();
+    };
+    EXPECT_EQ(tab("key_Op_tab").toStdString(), "Buttons");
+    wnd->ApplyLanguage(0);
+    EXPECT_EQ(tab("key_Op_tab").toStdString(), "按键");
+    EXPECT_EQ(tab("deng_Op_tab").toStdString(), "灯光");
+}
+
+TEST_F(MainWnd, HideButtonsMinimiseWhenTheDesktopHasNoTray)
+{
+    for (const char* button : {"closebtn", "nodevice_ok_btn"}) {
+        SCOPED_TRACE(button);
+        wnd->BringToFront();
+        ASSERT_TRUE(wnd->isVisible() && !wnd->isMinimized());
+        qobject_cast<QAbstractButton*>(wnd->FindControl(QLatin1String(button)))->click();
+        if (CTrayIcon::IsAvailable()) {
+            EXPECT_FALSE(wnd->isVisible());
+        } else {
+            // Still in the task bar, from where the user brings it back.
+            EXPECT_TRUE(wnd->isVisible());
+            EXPECT_TRUE(wnd->isMinimized());
+        }
+        EXPECT_FALSE(wnd->IsDestroyed());
+    }
+}
+
 TEST(MainWndRules, MonitorDpi)
 {
     struct Case
@@ -362,6 +509,10 @@ TEST(ControlFactory, TablesCreateTheirClasses)
         QWidget* w = CreateMainWindowControl(element.toUpper(), &parent); // any case
         ASSERT_TRUE(w) << element.toStdString();
         EXPECT_EQ(w->parentWidget(), &parent);
+        // A page built from its file holds its controls; an empty box means the file did not build.
+        if (!MainWindowElementLayout(element).isEmpty()) {
+            EXPECT_FALSE(w->findChildren<QWidget*>().isEmpty()) << element.toStdString();
+        }
         if (MainWindowElementLayout(element).isEmpty()) {
             EXPECT_TRUE(
                 QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1String("orvid::C")));
