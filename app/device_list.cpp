@@ -145,8 +145,9 @@ CCorvaneUSBDevice* CDeviceList::CreatePage(int row)
     if (QAbstractButton* select = tab->SelectButton())
         m_group->addButton(select);
     tab->SetPageIndex(pageIndex);
-    tab->SetName(QString::fromLatin1(o.name));
     tab->SetKind(r.kind, 0);
+    // The tab names its device in the language in use (the kind's name key), not by its folder.
+    tab->SetName(tab->ToolTipKey());
     tab->SetWindow(m_wnd.GetHWND());
     tab->SetTabIndex(int(m_tabs.size()));
     tab->hide();

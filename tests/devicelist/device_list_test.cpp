@@ -7,6 +7,7 @@
 #include "app/main_wnd.h"
 #include "devices/corvane_usb_device.h"
 #include "platform/ui_builder.h"
+#include "platform/ui_language.h"
 #include "profiles/data_folders.h"
 #include "tests/devsim/devsim_fixture.h"
 #include "tests/shell/program_setup.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -87,6 +89,12 @@ TEST_F(DeviceListTest, KeyboardByCableGetsPageAndTabAndGoesAgain)
     EXPECT_EQ(keyboard->GetKind(), 1);
     EXPECT_EQ(keyboard->GetDeviceFolderName(), QStringLiteral("keyboard"));
     EXPECT_EQ(TabOf(DeviceClass::Keyboard)->Kind(), 1);
+    // The tab names the device in the language in use.
+    auto* name = TabOf(DeviceClass::Keyboard)->findChild<QLabel*>(QStringLiteral("device_select_name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(CResourceManager::ControlTextKey(name), QStringLiteral("kb_device_name_text"));
+    EXPECT_EQ(name->text(), CResourceManager::GetInstance().GetText(QStringLiteral("kb_device_name_text")));
+    EXPECT_NE(name->text(), QStringLiteral("kb_device_name_text"));
     EXPECT_TRUE(TabOf(DeviceClass::Keyboard)->Images()[3].endsWith(QLatin1String("kb_device_normal.png")));
 
     sim.run({"unplug", "keyboard"});
