@@ -1,5 +1,6 @@
 // The control commands of the simulator (the server side of the command-line client).
 #include "tools/devsim/hex_text.h"
+#include "tools/devsim/keyboard_picture.h"
 #include "tools/devsim/report_descriptors.h"
 #include "tools/devsim/sim_server.h"
 
@@ -71,7 +72,7 @@ constexpr const char* kUsage =
     "commands: status | stop | plug DEVICE [--cable|--receiver] | unplug DEVICE [--cable|--receiver] |\n"
     "  link DEVICE on|off | event DEVICE CODE [--cable|--receiver] | inject DEVICE HEX "
     "[--cable|--receiver|--before-answer] |\n"
-    "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] |\n"
+    "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] | dump keyboard picture |\n"
     "  poke DEVICE REGION OFFSET HEX | log DEVICE [--clear] | reset DEVICE | delay DEVICE MS |\n"
     "  mute DEVICE COUNT";
 
@@ -239,6 +240,13 @@ Json::Value SimServer::Dump(DeviceState& state, const std::vector<std::string>& 
             names += std::string(names.empty() ? "" : ", ") + r.name;
         }
         return Fail("usage: dump DEVICE REGION [--offset N] [--length N]; regions: " + names);
+    }
+    if (positional[1] == "picture") {
+        if (state.device->Spec().kind != DeviceKind::Keyboard) {
+            return Fail("only the keyboard has a picture");
+        }
+        const std::vector<LitKey> keys = LightKeyboard(*state.device);
+        return Ok(PictureText(keys), PictureData(keys));
     }
     const Region* region = state.device->FindRegion(positional[1]);
     if (region == nullptr) {

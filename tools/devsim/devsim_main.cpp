@@ -1,5 +1,6 @@
 // orvid-devsim: the device simulator (server) and its command-line client in one program.
 #include "tools/devsim/control_client.h"
+#include "tools/devsim/keyboard_picture.h"
 #include "tools/devsim/sim_server.h"
 
 #include <json/writer.h>
@@ -37,6 +38,8 @@ ORVID_DEVSIM=DIR. DEVICE is keyboard, mouse, mousepad or headset.
   dump DEVICE REGION [--offset N] [--length N]   memory as hex; REGION is one of info, params,
                             keytable, keylight, keytable2, colour, macro, shooting, status,
                             frame, hslight
+  dump keyboard picture [--png FILE]   the keyboard as its last light frame lights it: each key's
+                            colour by rows (text), or a PNG picture of it
   poke DEVICE REGION OFFSET HEX   change device memory
   log DEVICE [--clear]      the packet log: every request (>) and answer (<), in order
   reset DEVICE              factory state (memory, counters, log, link on)
@@ -169,10 +172,26 @@ int main(int argc, char** argv)
         std::fputs("orvid-devsim: no folder: give -d DIR or set ORVID_DEVSIM\n", stderr);
         return 2;
     }
+    // dump ... --png FILE: the client writes the picture the simulator describes.
+    std::string pngPath;
+    for (size_t i = 0; i + 1 < command.size(); ++i) {
+        if (command[0] == "dump" && command[i] == "--png") {
+            pngPath = command[i + 1];
+            command.erase(command.begin() + long(i), command.begin() + long(i) + 2);
+            break;
+        }
+    }
     const Json::Value reply = orvid::devsim::SendControl(folder, command);
     if (!reply["ok"].asBool()) {
         std::fprintf(stderr, "orvid-devsim: %s\n", reply["error"].asString().c_str());
         return 1;
+    }
+    if (!pngPath.empty()) {
+        if (!orvid::devsim::WritePicturePng(reply["data"], pngPath)) {
+            std::fprintf(stderr, "orvid-devsim: can't write the picture to %s\n", pngPath.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (json) {
         Json::StreamWriterBuilder writer;
