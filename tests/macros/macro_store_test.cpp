@@ -277,5 +277,28 @@ TEST_F(MacroStoreTest, NoFolderNoFiles)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// A write that fails is told to the caller and leaves nothing half done.
+TEST_F(MacroStoreTest, FailedWritesAreReportedAndChangeNothing)
+{
+    ASSERT_TRUE(store.Create().ok);
+    const std::string guid = store.List().at(0).guid;
+    // A folder where the event file should go: the file cannot be written.
+    ASSERT_TRUE(QDir(Folder()).mkdir(QString::fromStdString(guid) + ".mac"));
+    const MacroStoreResult saved = store.SaveEvents(0, QStringLiteral("macro_1"), {{"down", 4, 10, 1}});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_EQ(saved.messageKey, QStringLiteral("message_text_macro_write"));
+
+    // A "folder" that is a file: neither the list nor an imported file can be written.
+    WriteBytes(OutsidePath("plain"), "x");
+    WriteBytes(OutsidePath("abc.mac"), R"({"Events":[]})");
+    CMacroStore broken;
+    broken.SetFolder(OutsidePath("plain"));
+    for (const MacroStoreResult& r : {broken.Create(), broken.Import(OutsidePath("abc.mac"))}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.messageKey, QStringLiteral("message_text_macro_write"));
+    }
+    EXPECT_EQ(ReadBytes(OutsidePath("plain")), "x");
+}
+
 } // namespace
 } // namespace orvid
