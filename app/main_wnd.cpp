@@ -28,6 +28,8 @@ CMainWnd::CMainWnd() : workers_(std::make_unique<WorkerSlots>(this)), tray_(std:
 
 CMainWnd::~CMainWnd()
 {
+    // The capture and the sampler send to this window: they stop before it goes.
+    StopMusicInputs();
     // Workers first: nothing they reach may go before them.
     workers_.reset();
     trayMenu_.reset();
@@ -99,9 +101,8 @@ void CMainWnd::OnWindowInit()
 
 void CMainWnd::LoadAudioStyles()
 {
-    audioStylesPath_ = UserDataFolder() + QStringLiteral("AudioFile.json");
-    audioStyles_ = ReadOrSeedUserFile(QStringLiteral("AudioFile.json"));
-    LoadMusicStyleRecord(audioStyles_.isObject() ? audioStyles_["Device"] : Json::Value());
+    audioStyleStore_.Load();
+    LoadMusicStyleRecord(audioStyleStore_.Document());
 }
 
 void CMainWnd::OnWindowSize()

@@ -6,6 +6,9 @@
 #include "app/device_list.h"
 #include "app/main_wnd_defs.h"
 #include "devices/corvane_usb_device.h"
+#include "input_audio/music_inputs.h"
+#include "input_audio/music_light.h"
+#include "input_audio/music_style.h"
 #include "platform/ui_menu.h"
 #include "platform/ui_window.h"
 
@@ -81,6 +84,16 @@ public:
     // The child windows the main window keeps open (settings, about, palette, music).
     QPointer<WindowImplBase> settingsWnd, aboutWnd, paletteWnd, musicWnd;
 
+    // The music styles (AudioFile.json) and the music light.
+    AudioStyleStore& AudioStyles() { return audioStyleStore_; }
+    CMusicLight& MusicLight() { return musicLight_; }
+    // Opens the music style window unless it is open; OK stores its record in AudioFile.json.
+    void OpenMusicWindow();
+    // The device reset's part: the default music styles replace the user's.
+    void ResetMusicStyles();
+    // Starts or pauses the audio capture and the screen sampler after a device's light mode changed.
+    void UpdateMusicInputs();
+
     // Device object lists, filled and emptied by the device list.
     // The device list: interfaces, device objects (mice, keyboards, pads, headsets behind a lock
     // the light synchronisation worker shares), pages, tabs and power controls.
@@ -146,6 +159,8 @@ private:
     void OnSpectrum();
     void OnScreenColours();
     void LoadMusicStyleRecord(const Json::Value& device);
+    void WatchDeviceLightModes();
+    void StopMusicInputs();
 
     int languageIndex_ = -1;
     int lightControl_ = 1;
@@ -170,10 +185,11 @@ private:
     // Music-light inputs from the audio capture and the screen sampler.
     std::array<std::uint8_t, 2000> spectrum_{};
     std::array<std::uint32_t, 6> screenColours_{};
+    CMusicLight musicLight_;
+    std::unique_ptr<MusicInputSwitch> musicInputs_;
 
-    // Music styles (AudioFile.json) and the user's copy of it.
-    Json::Value audioStyles_;
-    QString audioStylesPath_;
+    // Music styles: the audio style document and the user's AudioFile.json.
+    AudioStyleStore audioStyleStore_;
 };
 
 } // namespace orvid

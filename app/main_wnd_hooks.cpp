@@ -4,12 +4,18 @@
 // it without devices (no device is ever current or connected).
 #include "app/main_wnd.h"
 
+#include "app/windows/music_wnd.h"
+
 #include "devices/device_tables.h"
+#include "input_audio/music_inputs.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
+#include "platform/ui_dpi.h"
 #include "platform/worker_slots.h"
 
 #include <QHBoxLayout>
+
+#include <cstring>
 
 namespace orvid {
 using namespace platform;
@@ -60,12 +66,15 @@ void CMainWnd::OnDeviceArrived(int index)
 {
     if (deviceList_)
         deviceList_->OnDeviceArrived(index);
+    WatchDeviceLightModes();
+    UpdateMusicInputs();
 }
 
 void CMainWnd::OnDeviceRemoved(int index)
 {
     if (deviceList_)
         deviceList_->OnDeviceRemoved(index);
+    UpdateMusicInputs();
 }
 
 void CMainWnd::OnDeviceTab(int tab, int show)
@@ -151,12 +160,112 @@ void CMainWnd::OnHookMessage(std::uint32_t, std::uintptr_t, std::intptr_t) {}
 
 void CMainWnd::SetTextHook(bool) {}
 
-void CMainWnd::StartMusicCapture() {}
+void CMainWnd::StartMusicCapture()
+{
+    if (!musicInputs_)
+        musicInputs_ = std::make_unique<MusicInputSwitch>(CAudioRecorImpl::Instance());
+    musicInputs_->Begin(GetHWND());
+    WatchDeviceLightModes();
+    UpdateMusicInputs();
+}
 
-void CMainWnd::OnSpectrum() {}
+void CMainWnd::StopMusicInputs()
+{
+    if (!musicInputs_)
+        return;
+    CAudioRecorImpl::Instance().Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::SetTarget, 0);
+    musicInputs_->Apply({});
+    musicInputs_.reset();
+}
 
-void CMainWnd::OnScreenColours() {}
+void CMainWnd::UpdateMusicInputs()
+{
+    if (!musicInputs_ || !deviceList_)
+        return;
+    musicInputs_->Apply(MusicInputsWanted(deviceList_->Devices().Snapshot(DeviceClass::Keyboard),
+                                          deviceList_->Devices().Snapshot(DeviceClass::Mouse)));
+}
 
-void CMainWnd::LoadMusicStyleRecord(const Json::Value&) {}
+void CMainWnd::WatchDeviceLightModes()
+{
+    if (!deviceList_)
+        return;
+    for (CCorvaneUSBDevice* device : deviceList_->Devices().SnapshotAll())
+        connect(device, &CCorvaneUSBDevice::LightModeChanged, this, &CMainWnd::UpdateMusicInputs,
+                Qt::UniqueConnection);
+}
+
+namespace {
+template <typename T> T* AtIndex(const std::vector<T*>& list, int index)
+{
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : nullptr;
+}
+} // namespace
+
+void CMainWnd::OnSpectrum()
+{
+    CMusicLight::Spectrum received;
+    std::memcpy(received.data(), spectrum_.data(), sizeof received);
+    std::vector<int> kinds;
+    CCorvaneUSBDevice *keyboard = nullptr, *mouse = nullptr;
+    if (deviceList_) {
+        const InterfaceList& list = deviceList_->Interfaces();
+        for (int i = 0, n = list.size(); i < n; ++i)
+            kinds.push_back(list.entry(i).row.kind);
+        keyboard =
+            AtIndex(deviceList_->Devices().Snapshot(DeviceClass::Keyboard), deviceList_->CurrentKeyboard());
+        mouse = AtIndex(deviceList_->Devices().Snapshot(DeviceClass::Mouse), deviceList_->CurrentMouse());
+    }
+    musicLight_.OnSpectrum(received, kinds, keyboard, mouse);
+}
+
+void CMainWnd::OnScreenColours()
+{
+    CMusicLight::ScreenColours received;
+    std::memcpy(received.data(), screenColours_.data(), sizeof received);
+    CCorvaneUSBDevice* keyboard =
+        deviceList_
+            ? AtIndex(deviceList_->Devices().Snapshot(DeviceClass::Keyboard), deviceList_->CurrentKeyboard())
+            : nullptr;
+    musicLight_.OnScreenColours(received, keyboard);
+}
+
+void CMainWnd::LoadMusicStyleRecord(const Json::Value&)
+{
+    audioStyleStore_.ReadRecord();
+}
+
+void CMainWnd::OpenMusicWindow()
+{
+    if (musicWnd)
+        return;
+    auto* wnd = new MusicWnd(audioStyleStore_.ReadRecord());
+    wnd->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    if (!wnd->Create(this, QStringLiteral("  "), QRect(0, 0, MusicWnd::kWidth, MusicWnd::kHeight), false)) {
+        delete wnd;
+        return;
+    }
+    int dpi = GetDPI();
+    if (!IsAcceptedDpi(dpi)) {
+        trace("SET_WND DPI SET ERROR");
+        dpi = 96;
+    }
+    wnd->SetDPI(dpi);
+    musicWnd = wnd;
+    wnd->CenterWindow();
+    if (wnd->ShowModal() == 1) {
+        audioStyleStore_.WriteRecord(wnd->Record());
+        if (!audioStyleStore_.Save())
+            trace("AudioFile.json: the music styles could not be written");
+    }
+    musicWnd = nullptr;
+    wnd->deleteLater();
+}
+
+void CMainWnd::ResetMusicStyles()
+{
+    if (!audioStyleStore_.Reset())
+        trace("AudioFile.json: the default music styles could not replace the user's; kept as they were");
+}
 
 } // namespace orvid

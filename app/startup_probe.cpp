@@ -2,6 +2,7 @@
 
 #include "app/device_option.h"
 #include "app/main_wnd.h"
+#include "app/windows/music_wnd.h"
 #include "devices/corvane_usb_device.h"
 #include "platform/ui_menu.h"
 
@@ -121,6 +122,18 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
         Save(menu.Menu(), dir, QStringLiteral("tray_menu.png"));
         menu.Close();
     }
+    // The music style window, in Chinese and in English.
+    for (int lang : {0, 1}) {
+        window->ApplyLanguage(lang);
+        MusicWnd music(window->AudioStyles().ReadRecord());
+        music.setAttribute(Qt::WA_DontShowOnScreen);
+        if (music.Create(nullptr, QStringLiteral("  "), QRect(0, 0, MusicWnd::kWidth, MusicWnd::kHeight),
+                         true)) {
+            Save(&music, dir, lang == 0 ? QStringLiteral("music.png") : QStringLiteral("music_en.png"));
+            music.Close(0);
+        }
+    }
+    window->ApplyLanguage(language < 0 ? 0 : language);
     window->Close();
 }
 

@@ -301,7 +301,8 @@ int CCorvaneUSBDevice::GetDeviceSlot() const
 
 void CCorvaneUSBDevice::SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3)
 {
-    std::lock_guard lock(m_lightStateLock);
+    std::unique_lock lock(m_lightStateLock);
+    const bool modeChanged = m_lightState.mode != (w0 & 0xFF);
     m_lightState.mode = w0 & 0xFF;
     m_lightState.level = (w0 >> 8) & 0xFF;
     m_lightState.speed = (w0 >> 16) & 0xFF;
@@ -312,6 +313,9 @@ void CCorvaneUSBDevice::SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uin
     m_lightState.blue = (w1 >> 24) & 0xFF;
     m_lightState.word = w2;
     m_lightState.customSlot = w3;
+    lock.unlock();
+    if (modeChanged)
+        emit LightModeChanged();
 }
 
 void CCorvaneUSBDevice::SetLightTriple(int a, int b, int c)

@@ -271,6 +271,11 @@ public:
     std::mutex& LightStateLock() { return m_lightStateLock; }
     std::mutex& AreaLock() { return m_areaLock; }
 
+signals:
+    // The light mode of SetLightState changed (emitted on the calling thread; the main window
+    // starts or pauses the music inputs with it). Overrides of SetLightState call the base.
+    void LightModeChanged();
+
 protected:
     // Binds the key and light buttons of `panel` (a "SelectPanel" container).
     void BindKeyPanel(QWidget* panel);
