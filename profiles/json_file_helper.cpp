@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace orvid {
 
@@ -155,6 +156,210 @@ std::string EmitUtf8(const std::string& text)
     return out;
 }
 
+// jsoncpp's styled writer writes a member name only up to its first zero byte, and writes bytes
+// that are not UTF-8 as U+FFFD: "LightInfo\u0000x" would come out as a second "LightInfo" and take
+// the real one's place at the next read, and two names that differ only in such bytes would become
+// one. Such names are written under stand-in names and then put back whole, every byte as it is
+// (quotes, backslashes and control characters escaped). A stand-in is used only when its quoted
+// form occurs nowhere else in the text and it names no other member of its object.
+
+// Whether the bytes are UTF-8 as the standard has it: no overlong forms, no surrogates, nothing
+// beyond U+10FFFF.
+bool IsUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more = 0;
+        unsigned long cp = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more) {
+            return false;
+        }
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        const unsigned long lowest = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+bool WriterKeepsName(const std::string& name)
+{
+    return name.find('\0') == std::string::npos && IsUtf8(name);
+}
+
+// The name in quotes with every byte kept: quotes, backslashes and control characters escaped.
+std::string QuotedName(const std::string& name)
+{
+    std::string out = "\"";
+    for (const char c : name) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + '"';
+}
+
+bool HasCutName(const Json::Value& value)
+{
+    if (value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            if (!WriterKeepsName(name) || HasCutName(value[name])) {
+                return true;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if (HasCutName(element)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct StandIns
+{
+    std::string prefix;
+    std::vector<std::string> names; // the whole name of stand-in i
+    bool clash = false;
+};
+
+Json::Value EmptyLike(const Json::Value& value)
+{
+    Json::Value copy(value.type());
+    for (const Json::CommentPlacement place :
+         {Json::commentBefore, Json::commentAfterOnSameLine, Json::commentAfter}) {
+        if (value.hasComment(place)) {
+            copy.setComment(value.getComment(place), place);
+        }
+    }
+    return copy;
+}
+
+// A copy of `value` (with its comments) in which every name the writer would not keep is replaced by
+// prefix + its number; with `drop`, such members are left out instead.
+Json::Value WithStandIns(const Json::Value& value, StandIns* standIns, bool drop)
+{
+    if (value.isArray()) {
+        Json::Value copy = EmptyLike(value);
+        for (const Json::Value& element : value) {
+            copy.append(WithStandIns(element, standIns, drop));
+        }
+        return copy;
+    }
+    if (!value.isObject()) {
+        return value;
+    }
+    Json::Value copy = EmptyLike(value);
+    std::vector<std::pair<std::string, Json::Value>> cut;
+    for (const std::string& name : value.getMemberNames()) {
+        Json::Value child = WithStandIns(value[name], standIns, drop);
+        if (WriterKeepsName(name)) {
+            copy[name] = std::move(child);
+        } else if (!drop) {
+            cut.emplace_back(name, std::move(child));
+        }
+    }
+    for (auto& [name, child] : cut) {
+        const std::string standIn = standIns->prefix + std::to_string(standIns->names.size());
+        standIns->clash = standIns->clash || copy.isMember(standIn);
+        standIns->names.push_back(name);
+        copy[standIn] = std::move(child);
+    }
+    return copy;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string WriteKeepingNames(const Json::Value& value)
+{
+    Json::StyledWriter writer;
+    if (!HasCutName(value)) {
+        return writer.write(value);
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        StandIns standIns;
+        standIns.prefix = "\x01orvid-member-" + std::to_string(attempt) + "-";
+        std::string text = writer.write(WithStandIns(value, &standIns, false));
+        bool usable = !standIns.clash;
+        std::vector<std::string> quoted;
+        for (std::size_t i = 0; usable && i < standIns.names.size(); ++i) {
+            quoted.push_back(Json::valueToQuotedString((standIns.prefix + std::to_string(i)).c_str()));
+            usable = CountOf(text, quoted.back()) == 1;
+        }
+        if (!usable) {
+            continue;
+        }
+        for (std::size_t i = 0; i < quoted.size(); ++i) {
+            text.replace(text.find(quoted[i]), quoted[i].size(), QuotedName(standIns.names[i]));
+        }
+        return text;
+    }
+    platform::tracef("member names that could not be written whole were left out\n");
+    StandIns none;
+    return writer.write(WithStandIns(value, &none, true));
+}
+
 } // namespace
 
 std::string JsonFileHelper::ReadFileText(const QString& path) const
@@ -227,8 +432,7 @@ bool JsonFileHelper::ParseJsonText(const std::string& text, Json::Value* value)
 
 std::string JsonFileHelper::StyledText(const Json::Value& value)
 {
-    Json::StyledWriter writer;
-    const std::string lf = EmitUtf8(writer.write(value));
+    const std::string lf = EmitUtf8(WriteKeepingNames(value));
     std::string crlf;
     crlf.reserve(lf.size() + lf.size() / 8);
     for (const char c : lf) {

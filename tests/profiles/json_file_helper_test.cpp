@@ -61,6 +61,40 @@ TEST_F(JsonFileHelperTest, ReadsWhatItWroteAndAcceptsLfBomAndComments)
     EXPECT_EQ(json.ReadJsonFile(Path("lf.json"))["a"].asInt(), 1);
 }
 
+// A member name keeps every byte through a write, also a zero byte or bytes that are not UTF-8: it
+// is neither cut nor merged into the member whose name it then resembles.
+TEST_F(JsonFileHelperTest, MemberNamesWithZeroBytesSurviveARoundTrip)
+{
+    struct Case
+    {
+        const char* text;
+        const char* onDisk; // a line the file must hold
+    };
+    const Case cases[] = {
+        {R"({"LightInfo\u0000x": {"Light": 1}, "LightInfo": {"Light": 2}})", R"("LightInfo\u0000x" : {)"},
+        {R"({"Device": [{"KeyList\u0000": [1], "a\u0000b\u0000c": "x"}]})", R"("a\u0000b\u0000c" : "x")"},
+        {R"({"\u0000": {"\u0000": 0, "": 1}})", R"("\u0000" : 0)"},
+        {R"({"a\u0000": 1, "a\u0000\u0000": 2, "a": 3})", R"("a\u0000\u0000" : 2)"},
+        // Bytes that are not UTF-8 stay as they are instead of becoming one replacement character.
+        {"{\"a\xFF\": 1, \"a\xFE\": 2, \"\xE4\xB8\x80\": 3, \"\xC0\x80\": 4}", "\"a\xFF\" : 1"},
+        // Names and texts that look like what the writer uses in between.
+        {R"({"a\u0000": 1, "\u0001orvid-member-0-0": 2})", R"("\u0001orvid-member-0-0" : 2)"},
+        {R"({"a\u0000": 1, "s": "x\"\u0001orvid-member-0-0"})", R"("a\u0000" : 1)"},
+        {"{\"a\\u0000\": 1 // \"\\u0001orvid-member-0-0\"\n}", R"("a\u0000" : 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Json::Value value = Parse(c.text);
+        ASSERT_TRUE(json.WriteJsonFile(Path("zero.json"), value));
+        const std::string bytes = ReadBytes(Path("zero.json"));
+        EXPECT_NE(bytes.find(c.onDisk), std::string::npos) << bytes;
+        const Json::Value back = json.ReadJsonFile(Path("zero.json"));
+        EXPECT_EQ(back, value) << bytes;
+        EXPECT_EQ(back.getMemberNames(), value.getMemberNames());
+        EXPECT_EQ(JsonFileHelper::StyledText(back), bytes);
+    }
+}
+
 TEST_F(JsonFileHelperTest, ReadStatusTellsWhyNothingCameBack)
 {
     struct Case
@@ -123,7 +157,7 @@ TEST_F(JsonFileHelperTest, CrashInTheMiddleOfAWriteKeepsTheOldFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         detail::g_jsonWriteMidpointHook = [] { _exit(42); };
-        JsonFileHelper().WriteJsonFile(Path("p.Json"), newValue);
+        (void)JsonFileHelper().WriteJsonFile(Path("p.Json"), newValue); // does not come back
         _exit(0); // not reached
     }
     int status = 0;
