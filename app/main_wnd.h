@@ -59,9 +59,10 @@ public:
     QWidget* CreateControl(const QString& className, QWidget* parent) override;
 
     // --- operations other parts call ---
-    void ApplyLanguage(int index);
+    // `chosenByUser`: the user picked the language, and is told when it could not be stored.
+    void ApplyLanguage(int index, bool chosenByUser = false);
     int ReadLanguageIndex() const;
-    void SaveLanguageId(int id) const;
+    bool SaveLanguageId(int id) const;
     void RebuildFonts(const QString& face);
     void FitToMonitor();
     void BringToFront();

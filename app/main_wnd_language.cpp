@@ -6,6 +6,7 @@
 #include "platform/ui_dpi.h"
 #include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
 
@@ -65,12 +66,12 @@ int CMainWnd::ReadLanguageIndex() const
     return 0;
 }
 
-void CMainWnd::SaveLanguageId(int id) const
+bool CMainWnd::SaveLanguageId(int id) const
 {
-    saveLanguageId(static_cast<std::uint32_t>(id)); // traces "写成功！" when written
+    return saveLanguageId(static_cast<std::uint32_t>(id)); // traces "写成功！" when written
 }
 
-void CMainWnd::ApplyLanguage(int index)
+void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
 {
     if (index == languageIndex_)
         return;
@@ -93,7 +94,8 @@ void CMainWnd::ApplyLanguage(int index)
     resources.SetLanguage(text("Language_name"));
     resources.LoadLanguage(text("Language_file"));
     resources.ReloadText();
-    SaveLanguageId(idValue.isIntegral() ? idValue.asInt() : 0);
+    if (!SaveLanguageId(idValue.isIntegral() ? idValue.asInt() : 0) && chosenByUser)
+        ShowSaveFailed(this, settingsFileName(), GetDPI());
 
     update();
     for (WindowImplBase* child : {settingsWnd.data(), aboutWnd.data(), musicWnd.data()}) {

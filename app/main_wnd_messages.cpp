@@ -141,7 +141,7 @@ std::intptr_t CMainWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wP
             progress->setVisible(true);
         return 0;
     case WM_LANGUAGE_CHANGED_MSG:
-        ApplyLanguage(static_cast<int>(wParam));
+        ApplyLanguage(static_cast<int>(wParam), true);
         DevicesReloadTexts();
         return 0;
     case WM_DEVICE_ARRIVED_MSG:

@@ -45,6 +45,11 @@ bool saveLanguageId(std::uint32_t id)
     return true;
 }
 
+QString settingsFileName()
+{
+    return store().fileName();
+}
+
 QString installedVersion()
 {
     return QStringLiteral(ORVID_VERSION);

@@ -48,13 +48,15 @@ public:
     // The same into the other section, used to edit a profile that is not the active one.
     Json::Value LoadOtherProfile(const QString& path);
 
-    // Stores the profile section into the profile file; false when the file could not be written.
-    virtual bool Save();
+    // Stores the profile section into the profile file; false when the file could not be written
+    // (the section in memory keeps the changes). Every save reports its result: a save the user
+    // started shows the message of ShowSaveFailed (platform/ui_message_box.h) when it failed.
+    [[nodiscard]] virtual bool Save();
     // Stores `section` as the file's "Device"[device index]; the file's other members are kept.
-    virtual bool SaveSection(const Json::Value& section, const QString& path);
-    virtual bool SaveOtherSection(const QString& path);
+    [[nodiscard]] virtual bool SaveSection(const Json::Value& section, const QString& path);
+    [[nodiscard]] virtual bool SaveOtherSection(const QString& path);
     // The whole file becomes `document`.
-    virtual bool WriteDocument(const Json::Value& document, const QString& path);
+    [[nodiscard]] virtual bool WriteDocument(const Json::Value& document, const QString& path);
 
     // Whether the last file write of this object failed, and why; the pages show it to the user.
     bool LastWriteFailed() const { return m_lastWriteFailed; }

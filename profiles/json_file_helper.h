@@ -39,8 +39,10 @@ public:
     Json::Value ReadJsonFile(const QString& path, JsonReadStatus* status) const;
 
     // Writes the value's styled text, CR LF line breaks, atomically. Returns true when the file was
-    // written and flushed; on failure the old file (if any) is untouched and `error` says why.
-    bool WriteJsonFile(const QString& path, const Json::Value& value, QString* error = nullptr) const;
+    // written and flushed; on failure the old file (if any) is untouched and `error` says why. A
+    // caller must look at the result: a save the user started tells the user when it failed.
+    [[nodiscard]] bool WriteJsonFile(const QString& path, const Json::Value& value,
+                                     QString* error = nullptr) const;
 
     // A name made of the local time, "%d_%02d_%02d_%02d_%02d_%02d_%03d" of year, month, day, hour,
     // minute, second and millisecond, used as the identity of profiles and macros. No two calls in

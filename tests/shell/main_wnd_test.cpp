@@ -6,6 +6,7 @@
 #include "platform/ui_builder.h"
 #include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
 #include "platform/worker_slots.h"
 #include "profiles/data_folders.h"
 #include "tests/shell/program_setup.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QGroupBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -183,6 +185,35 @@ TEST_F(MainWnd, LanguageSwitchRebuildsFontsAndIsStored)
     EXPECT_EQ(hint->text(), QStringLiteral("No device found"));
     wnd->ApplyLanguage(0);
     EXPECT_EQ(hint->text(), QStringLiteral("未检测到设备"));
+}
+
+// A language the user picked that cannot be stored is told to the user, naming the settings file;
+// the switch itself still happens. A language applied by the program itself is not told.
+TEST_F(MainWnd, LanguageThatCannotBeStoredIsToldToTheUser)
+{
+    const QString file = settingsFileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file belongs: nothing can be written there
+    QStringList shown;
+    orvid::detail::g_messageBoxShown = [&shown](QWidget* window) {
+        auto* wnd = static_cast<WindowImplBase*>(window);
+        shown << wnd->FindControl<QLabel>(QStringLiteral("MessageText"))->text();
+        wnd->FindControl<QAbstractButton>(QStringLiteral("confirm_btn"))->click();
+    };
+    wnd->SendMessage(WM_LANGUAGE_CHANGED_MSG, 1, 0);
+    EXPECT_EQ(wnd->LanguageIndex(), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(file)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QLatin1String("could not be saved"))) << shown[0].toStdString();
+
+    wnd->ApplyLanguage(0);
+    EXPECT_EQ(shown.size(), 1);
+    orvid::detail::g_messageBoxShown = nullptr;
+    ASSERT_TRUE(QDir(file).removeRecursively());
+
+    wnd->SendMessage(WM_LANGUAGE_CHANGED_MSG, 1, 0); // stored again: nothing to tell
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(readLanguageId().value_or(0), 1033u);
 }
 
 TEST_F(MainWnd, LightControlFromOtherProgramsAndTheButton)
