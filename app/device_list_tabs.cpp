@@ -319,7 +319,7 @@ std::vector<FirmwareUpdateRow> CDeviceList::BuildUpdateList() const
     for (size_t i = 0; i < m_tabs.size(); ++i) {
         CCorvaneUSBDevice* device = m_tabs[i]->GetDevice();
         if (!device) {
-            if (i < list.size())
+            if (i < kDeviceOptionTable.size())
                 list[i].state = 0;
             continue;
         }
@@ -337,8 +337,12 @@ std::vector<FirmwareUpdateRow> CDeviceList::BuildUpdateList() const
             list[size_t(row)].flag = -1;
         }
     }
-    if (!list.empty())
-        list.back().version = "V" + installedVersion().toStdString();
+    // The program's row: its version text and, as its version number, the installed version with
+    // the dots removed read as a decimal number (0 = not installed, not listed).
+    FirmwareUpdateRow& program = list[kFirmwareProgramRow];
+    const QString installed = installedVersion();
+    program.version = "V" + installed.toStdString();
+    program.state = QString(installed).remove(QLatin1Char('.')).toInt();
     return list;
 }
 

@@ -144,14 +144,15 @@ inline constexpr std::array<DevicePageRow, 4> kDevicePageTable{{
 // Power display layout built beside every device page.
 inline constexpr std::string_view kPowerLayout = "XML/CustomControlXML/MpDevicePower.ui";
 
-// Firmware update table: the settings window's update list starts as a copy of it. The rows follow
-// the option table's order, since the device list writes a device's version into the row of its
-// option-table index; the last row is the application itself.
+// Firmware update table: the settings window's update list starts as a copy of it. Row i belongs
+// to the device class of option-table row i, since the device list writes a device's version into
+// the row of its option-table index; the program's own row follows them, so that no device's
+// version lands in it.
 struct FirmwareRow
 {
-    int deviceClass;
-    int flag;  // 1 in every row
-    int state; // receives the connected device's state or version
+    int deviceClass; // the device kind; 0 for the program
+    int flag;        // 1 in every row
+    int state;       // receives the connected device's state or version
     std::string_view vendorWord;
     std::string_view modelCode;
     std::string_view displayName;
@@ -160,12 +161,27 @@ struct FirmwareRow
 };
 
 // clang-format off
-inline constexpr std::array<FirmwareRow, 4> kFirmwareTable{{
-    {2, 1, 0, "Corvane", "CM50EF", "Gaming mouse",     "MS", "V0100"},
-    {1, 1, 0, "Corvane", "CK5055", "Gaming keyboard",  "KB", "V0100"},
-    {3, 1, 0, "Corvane", "CP1004", "Gaming mouse pad", "MP", "V0100"},
-    {0, 1, 0, "Corvane", "ALL",    "Gaming device",    "AP", "V0100"},
+inline constexpr std::array<FirmwareRow, kDeviceOptionTable.size() + 1> kFirmwareTable{{
+    {kKindMouse,    1, 0, "Corvane", "CM50EF", "Gaming mouse",     "MS", "V0100"},
+    {kKindKeyboard, 1, 0, "Corvane", "CK5055", "Gaming keyboard",  "KB", "V0100"},
+    {kKindMousePad, 1, 0, "Corvane", "CP1004", "Gaming mouse pad", "MP", "V0100"},
+    {kKindHeadset,  1, 0, "Corvane", "CH1630", "Gaming headset",   "HS", "V0100"},
+    {0,             1, 0, "Corvane", "ALL",    "Gaming device",    "AP", "V0100"},
 }};
 // clang-format on
+
+// Where the program's own row is.
+inline constexpr std::size_t kFirmwareProgramRow = kFirmwareTable.size() - 1;
+
+constexpr bool FirmwareRowsFollowOptionRows()
+{
+    for (std::size_t i = 0; i < kDeviceOptionTable.size(); ++i) {
+        if (kFirmwareTable[i].deviceClass != kDeviceOptionTable[i].kind) {
+            return false;
+        }
+    }
+    return kFirmwareTable[kFirmwareProgramRow].deviceClass == 0;
+}
+static_assert(FirmwareRowsFollowOptionRows(), "a device's firmware row must sit at its option-table index");
 
 } // namespace orvid

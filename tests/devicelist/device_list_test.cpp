@@ -6,6 +6,7 @@
 #include "app/device_option.h"
 #include "app/main_wnd.h"
 #include "devices/corvane_usb_device.h"
+#include "platform/settings_store.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
 #include "profiles/data_folders.h"
@@ -200,8 +201,26 @@ TEST_F(DeviceListTest, UpdateListAndDeletingADevice)
     ASSERT_TRUE(WaitFor([&] { return list().FindFirstShown().second == 2; }));
     auto rows = list().BuildUpdateList();
     ASSERT_EQ(rows.size(), kFirmwareTable.size());
-    EXPECT_EQ(rows[1].state, 0x0100); // the keyboard's row gets its interface's version number
-    EXPECT_EQ(rows[0].state, 0);
+    // Each connected device's row gets its interface's version number, the absent mouse none; the
+    // program's own row keeps the program's version.
+    struct Row
+    {
+        size_t index;
+        int deviceClass;
+        const char* typeCode;
+        int state;
+    };
+    const int installed = QString(platform::installedVersion()).remove(QLatin1Char('.')).toInt();
+    ASSERT_NE(installed, 0x0100);
+    for (const Row& r : {Row{0, kKindMouse, "MS", 0}, Row{1, kKindKeyboard, "KB", 0x0100},
+                         Row{3, kKindHeadset, "HS", 0x0100}, Row{4, 0, "AP", installed}}) {
+        SCOPED_TRACE(r.typeCode);
+        EXPECT_EQ(rows[r.index].deviceClass, r.deviceClass);
+        EXPECT_EQ(rows[r.index].typeCode, r.typeCode);
+        EXPECT_EQ(rows[r.index].state, r.state);
+    }
+    EXPECT_EQ(rows[4].modelCode, "ALL");
+    EXPECT_EQ(rows[4].version, "V" + platform::installedVersion().toStdString());
 
     CCorvaneUSBDevice* headset = DeviceOf(DeviceClass::Headset);
     ASSERT_NE(headset, nullptr);
