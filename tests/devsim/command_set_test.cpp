@@ -181,14 +181,16 @@ TEST_P(ChannelTest, EveryCommandReachesTheDeviceMemory)
     EXPECT_EQ(log[0].bytes[3], 0x01);
     EXPECT_EQ(log[2].bytes[3], 0x02);
 
-    // Information block: 1 packet by cable, 24 + 10 through the receiver; written back in one.
+    // Information block: 1 packet by cable, 24 + 10 through the receiver; written back in one,
+    // which the receiver refuses: it carries no more than 24 data bytes.
     Bytes info(kInfoBlockSize);
     ASSERT_EQ(readInfoBlock(channel, info.data()), 1);
     EXPECT_EQ(info, sim.dump("keyboard", "info"));
     expectChunks(sim.requests("keyboard"), 0x03, 34, chunk(), 0);
+    const Bytes factoryInfo = info;
     info[7] = 1;
-    ASSERT_EQ(writeInfoBlock(channel, info.data()), 1);
-    EXPECT_EQ(sim.dump("keyboard", "info"), info);
+    EXPECT_EQ(writeInfoBlock(channel, info.data()), receiver ? -103 : 1);
+    EXPECT_EQ(sim.dump("keyboard", "info"), receiver ? factoryInfo : info);
     expectChunks(sim.requests("keyboard"), 0x04, 34, 56, 0, &info);
 
     // Key tables with max block 3 × N.
@@ -242,11 +244,12 @@ TEST_P(ChannelTest, EveryCommandReachesTheDeviceMemory)
     ASSERT_EQ(writeMacroArea(channel, macros.data(), macros.size()), 1);
     EXPECT_EQ(sim.dump("keyboard", "macro", 0, 100), macros);
     expectChunks(sim.requests("keyboard"), 0x15, 100, chunk(), 0, &macros);
-    // ...but the shooting area always goes in 56-byte packets.
+    // ...but the shooting area always goes in 56-byte packets, which the receiver refuses at the
+    // first packet.
     const Bytes shooting = pattern(100, 7);
-    ASSERT_EQ(writeShootingArea(channel, shooting.data(), shooting.size()), 1);
-    EXPECT_EQ(sim.dump("keyboard", "shooting", 0, 100), shooting);
-    expectChunks(sim.requests("keyboard"), 0x17, 100, 56, 0, &shooting);
+    EXPECT_EQ(writeShootingArea(channel, shooting.data(), shooting.size()), receiver ? -103 : 1);
+    EXPECT_EQ(sim.dump("keyboard", "shooting", 0, 100), receiver ? Bytes(100, 0) : shooting);
+    expectChunks(sim.requests("keyboard"), 0x17, receiver ? 56 : 100, 56, 0, &shooting);
 
     Bytes status(6);
     ASSERT_EQ(readStatus(channel, status.data(), status.size(), 0), 1);
@@ -326,22 +329,56 @@ class WiredTest : public ChannelTest
 {
 };
 
+// Waits until `done` holds; false after 20 s (a loaded machine is slow, but not that slow).
+template <typename Condition> bool WaitUntil(Condition done)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Reports the simulator holds on a node and has not sent yet.
+int Queued(Devsim& sim, const std::string& node)
+{
+    for (const Json::Value& device : sim.run({"status"})["devices"]) {
+        for (const Json::Value& n : device["nodes"]) {
+            if (n["name"].asString() == node) {
+                return n["queued"].asInt();
+            }
+        }
+    }
+    return -1;
+}
+
 TEST_P(WiredTest, LightFrameDropsOnlyThePacketsThatFindTheChannelBusy)
 {
-    const Bytes frame(3 * kKeys, 0x42);    // 7 packets by cable
-    sim.run({"delay", "keyboard", "400"}); // the next answer takes 400 ms
-    auto status = std::async(std::launch::async, [this] {
-        Bytes s(6);
-        return readStatus(channel, s.data(), s.size(), 0);
-    });
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (!channel.isBusy() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Bytes frame(3 * kKeys, 0x42); // 7 packets by cable
+    // A status read whose answer the device holds keeps the channel busy. Whether the whole frame
+    // was offered while it was busy is known afterwards: the read has not come back yet. On a
+    // machine so loaded that it did come back, the round is tried again with a longer hold.
+    bool whileBusy = false;
+    for (const char* hold : {"400", "800", "900"}) {
+        sim.log("keyboard");
+        sim.run({"delay", "keyboard", hold});
+        auto status = std::async(std::launch::async, [this] {
+            Bytes s(6);
+            return readStatus(channel, s.data(), s.size(), 0);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return channel.isBusy(); }));
+        EXPECT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1);
+        whileBusy = status.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        EXPECT_EQ(status.get(), 1);
+        if (whileBusy) {
+            EXPECT_TRUE(sim.requests("keyboard", 0x12).empty()); // every packet dropped
+            break;
+        }
     }
-    ASSERT_TRUE(channel.isBusy());
-    EXPECT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1); // every packet dropped
-    EXPECT_EQ(status.get(), 1);
-    EXPECT_TRUE(sim.requests("keyboard", 0x12).empty());
+    ASSERT_TRUE(whileBusy) << "the frame never found the channel busy";
 
     EXPECT_EQ(sendLightFrame(channel, frame.data(), frame.size()), 1);
     EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u);
@@ -349,31 +386,33 @@ TEST_P(WiredTest, LightFrameDropsOnlyThePacketsThatFindTheChannelBusy)
 
 TEST_P(WiredTest, TransfersEndAtTheirTimeOutOrWhenClosed)
 {
-    // No answer on both reads: 0 after two read time-outs.
+    // No answer on both reads: 0 after two read time-outs (a loaded machine may take longer, but
+    // not as long as a third).
     sim.run({"mute", "keyboard", "1"});
     auto start = Clock::now();
     EXPECT_EQ(sendBegin(channel), 0);
     const auto waited = Clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(2 * CommandChannel::kWiredTimeoutMs - 50));
-    EXPECT_LT(waited, std::chrono::milliseconds(2 * CommandChannel::kWiredTimeoutMs + 500));
+    EXPECT_LT(waited, std::chrono::milliseconds(3 * CommandChannel::kWiredTimeoutMs));
 
     // An answer that comes after its transaction gave up is not taken for a later request's.
     sim.run({"delay", "keyboard", "2300"});
     Bytes info(kInfoBlockSize);
     EXPECT_EQ(readInfoBlock(channel, info.data()), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the late answer arrives
+    ASSERT_TRUE(WaitUntil([&] { return Queued(sim, "kb-wired-if1") == 0; })); // the late answer is out
     sim.run({"poke", "keyboard", "info", "20", "5a"});
     EXPECT_EQ(readInfoBlock(channel, info.data()), 1);
     EXPECT_EQ(info[20], 0x5A);
 
-    // Closing the channel from another thread ends a blocked transfer at once.
+    // Closing the channel from another thread ends a blocked transfer at once, long before the
+    // read time-out would.
     sim.run({"mute", "keyboard", "1"});
     auto blocked = std::async(std::launch::async, [this] { return sendBegin(channel); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return channel.isBusy(); }));
     start = Clock::now();
     channel.close();
     EXPECT_EQ(blocked.get(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(CommandChannel::kWiredTimeoutMs));
 }
 
 // The event side: a code sent by the simulator is the first usage of the first entry of the

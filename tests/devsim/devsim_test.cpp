@@ -6,11 +6,13 @@
 #include <json/reader.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvid::test {
@@ -189,6 +191,94 @@ TEST(Devsim, ReceiverAnswers0xAAWhileTheLinkIsOff)
     }
     sim.run({"link", "mouse", "on"});
     EXPECT_EQ(node.transact(packet(0x03, 24))[3], 0x03);
+}
+
+// A packet through the receiver carries at most 24 data bytes, by cable 56: a longer one is refused
+// with 0xFE and changes nothing, so a command that is not cut to the receiver's size fails.
+TEST(Devsim, ReceiverCarriesAtMost24DataBytesAPacket)
+{
+    Devsim sim;
+    sim.run({"plug", "keyboard", "--receiver"});
+    sim.run({"plug", "mouse"});
+    Node receiver(sim, "kb-receiver-if1");
+    Node cable(sim, "ms-wired-if1");
+    struct Case
+    {
+        Node* node;
+        const char* device;
+        uint8_t code;
+        uint8_t length;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {&receiver, "keyboard", 0x06, 24, 0x00}, {&receiver, "keyboard", 0x06, 25, 0xFE},
+        {&receiver, "keyboard", 0x05, 24, 0x00}, {&receiver, "keyboard", 0x05, 25, 0xFE},
+        {&receiver, "keyboard", 0x04, 34, 0xFE}, {&receiver, "keyboard", 0x17, 56, 0xFE},
+        {&cable, "mouse", 0x06, 56, 0x00},       {&cable, "mouse", 0x06, 57, 0xFE},
+        {&cable, "mouse", 0x04, 34, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " command " + std::to_string(c.code) + " length " +
+                     std::to_string(c.length));
+        const char* region = c.code == 0x04 ? "info" : c.code == 0x17 ? "shooting" : "params";
+        Bytes data(c.length);
+        for (size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<uint8_t>(0x80 + i);
+        }
+        const Bytes before = sim.dump(c.device, region, 0, c.length);
+        const Bytes a = c.node->transact(packet(c.code, c.length, 0, c.code == 0x05 ? Bytes{} : data));
+        ASSERT_EQ(a.size(), 64u);
+        EXPECT_EQ(a[7], c.status);
+        const Bytes after = sim.dump(c.device, region, 0, c.length);
+        if (c.code == 0x05) {
+            EXPECT_EQ(c.status == 0 ? Bytes(a.begin() + 8, a.begin() + 8 + c.length) : before, after);
+        } else {
+            EXPECT_EQ(after, c.status == 0 ? data : before);
+        }
+    }
+}
+
+// The command line's exit status: 2 for a command line that can never work, 1 for a refusal in
+// the simulator's present state or no simulator, 0 when done.
+TEST(Devsim, ExitStatusTellsBadUsageFromRefusal)
+{
+    Devsim sim;
+    sim.run({"plug", "keyboard"});
+    const std::string binary = std::string(std::getenv("ORVID_BINARY_DIR")) + "/tools/devsim/orvid-devsim";
+    struct Case
+    {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"", 2},
+        {"frobnicate", 2},
+        {"plug", 2},
+        {"plug toaster", 2},
+        {"plug mousepad --receiver", 2},
+        {"link keyboard maybe", 2},
+        {"link headset on", 2},
+        {"event headset 0x0402", 2},
+        {"event keyboard 0x4000", 2},
+        {"dump keyboard nowhere", 2},
+        {"dump keyboard info --offset 35", 2},
+        {"poke keyboard info 40 01", 2},
+        {"delay keyboard soon", 2},
+        {"timing fast", 2},
+        {"start --bogus", 2},
+        {"event mouse 0x0402", 1},
+        {"event keyboard 0x0402 --receiver", 1},
+        {"-d " + sim.folder() + "/nowhere status", 1},
+        {"event keyboard 0x0402", 0},
+        {"dump keyboard info --offset 34", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            "ORVID_DEVSIM=" + sim.folder() + " " + binary + " " + c.args + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    }
 }
 
 TEST(Devsim, MemoryBelongsToTheDeviceAndSurvivesUnplugging)

@@ -20,11 +20,21 @@ Json::Value Ok(const std::string& text, Json::Value data = Json::Value(Json::obj
     return reply;
 }
 
+// Refused in the simulator's present state (a device not reachable that way, ...).
 Json::Value Fail(const std::string& error)
 {
     Json::Value reply;
     reply["ok"] = false;
     reply["error"] = error;
+    return reply;
+}
+
+// Refused whatever the state: the command line itself is wrong (an unknown command, device or
+// region, a missing or malformed argument, a value out of range, something the device lacks).
+Json::Value Usage(const std::string& error)
+{
+    Json::Value reply = Fail(error);
+    reply["usage"] = true;
     return reply;
 }
 
@@ -81,7 +91,7 @@ constexpr const char* kUsage =
 Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
 {
     if (args.empty()) {
-        return Fail(kUsage);
+        return Usage(kUsage);
     }
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -96,22 +106,25 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
     }
     if (command == "timing") {
         if (positional.size() != 1 || (positional[0] != "off" && positional[0] != "full-speed")) {
-            return Fail("usage: timing off|full-speed");
+            return Usage("usage: timing off|full-speed");
         }
         fullSpeed_ = positional[0] == "full-speed";
         return Ok(std::string("timing ") + (fullSpeed_ ? "full-speed" : "off"));
     }
     if (positional.empty()) {
-        return Fail(command + ": which device? (keyboard, mouse, mousepad, headset)");
+        return Usage(command + ": which device? (keyboard, mouse, mousepad, headset)");
     }
     DeviceState* state = FindDevice(positional[0]);
     if (state == nullptr) {
-        return Fail("unknown device: " + positional[0] + " (keyboard, mouse, mousepad, headset)");
+        return Usage("unknown device: " + positional[0] + " (keyboard, mouse, mousepad, headset)");
     }
     const std::string deviceName = state->device->Spec().name;
     const Via via = HasFlag(rest, "--receiver") ? Via::Receiver : Via::Cable;
 
     if (command == "plug") {
+        if (via == Via::Receiver && !state->device->Spec().hasReceiver) {
+            return Usage(deviceName + " has no receiver");
+        }
         std::string error;
         if (!Plug(*state, via, error)) {
             return Fail(error);
@@ -124,10 +137,10 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
     }
     if (command == "link") {
         if (positional.size() != 2 || (positional[1] != "on" && positional[1] != "off")) {
-            return Fail("usage: link DEVICE on|off");
+            return Usage("usage: link DEVICE on|off");
         }
         if (!state->device->Spec().hasReceiver) {
-            return Fail(deviceName + " has no wireless link");
+            return Usage(deviceName + " has no wireless link");
         }
         state->linked = positional[1] == "on";
         return Ok(deviceName + " link " + positional[1]);
@@ -135,10 +148,10 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
     if (command == "event") {
         const auto code = positional.size() == 2 ? ParseNumber(positional[1]) : std::nullopt;
         if (!code || *code > 0x3FFF) {
-            return Fail("usage: event DEVICE CODE (0 to 0x3fff, e.g. 0x0402)");
+            return Usage("usage: event DEVICE CODE (0 to 0x3fff, e.g. 0x0402)");
         }
         if (state->device->Spec().kind == DeviceKind::Headset) {
-            return Fail("the headset has no event collection");
+            return Usage("the headset has no event collection");
         }
         return Event(*state,
                      {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
@@ -151,7 +164,8 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         }
         const auto bytes = ParseHexBytes(hex);
         if (!bytes || bytes->empty()) {
-            return Fail("usage: inject DEVICE HEX [--before-answer] (the input report, its report ID first)");
+            return Usage(
+                "usage: inject DEVICE HEX [--before-answer] (the input report, its report ID first)");
         }
         if (HasFlag(rest, "--before-answer")) {
             state->beforeNextAnswer.push_back(*bytes);
@@ -178,7 +192,7 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
     if (command == "delay" || command == "mute") {
         const auto value = positional.size() == 2 ? ParseNumber(positional[1]) : std::nullopt;
         if (!value || *value > 600000) {
-            return Fail("usage: " + command + " DEVICE " + (command == "delay" ? "MS" : "COUNT"));
+            return Usage("usage: " + command + " DEVICE " + (command == "delay" ? "MS" : "COUNT"));
         }
         if (command == "delay") {
             state->answerDelayMs = static_cast<int>(*value);
@@ -187,7 +201,7 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         state->device->muteAnswers = static_cast<int>(*value);
         return Ok(deviceName + ": the next " + positional[1] + " requests get no answer");
     }
-    return Fail("unknown command: " + command + "\n" + kUsage);
+    return Usage("unknown command: " + command + "\n" + kUsage);
 }
 
 Json::Value SimServer::Status()
@@ -216,6 +230,7 @@ Json::Value SimServer::Status()
                     Json::Value n(Json::objectValue);
                     n["name"] = node->name;
                     n["connections"] = static_cast<Json::UInt>(node->connections.size());
+                    n["queued"] = static_cast<Json::UInt>(node->queue.size()); // reports not yet sent
                     d["nodes"].append(n);
                 }
             }
@@ -239,7 +254,7 @@ Json::Value SimServer::Dump(DeviceState& state, const std::vector<std::string>& 
         for (const Region& r : state.device->Regions()) {
             names += std::string(names.empty() ? "" : ", ") + r.name;
         }
-        return Fail("usage: dump DEVICE REGION [--offset N] [--length N]; regions: " + names);
+        return Usage("usage: dump DEVICE REGION [--offset N] [--length N]; regions: " + names);
     }
     if (positional[1] == "picture") {
         if (state.device->Spec().kind != DeviceKind::Keyboard) {
@@ -250,18 +265,18 @@ Json::Value SimServer::Dump(DeviceState& state, const std::vector<std::string>& 
     }
     const Region* region = state.device->FindRegion(positional[1]);
     if (region == nullptr) {
-        return Fail("unknown region: " + positional[1]);
+        return Usage("unknown region: " + positional[1]);
     }
     const size_t size = region->bytes.size();
     const auto offsetText = OptionValue(args, "--offset");
     const auto lengthText = OptionValue(args, "--length");
     const auto offset = offsetText ? ParseNumber(*offsetText) : std::optional<long>(0);
     if (!offset || static_cast<size_t>(*offset) > size) {
-        return Fail("offset outside the region");
+        return Usage("offset outside the region");
     }
     const auto length = lengthText ? ParseNumber(*lengthText) : std::optional<long>(size - *offset);
     if (!length || static_cast<size_t>(*offset + *length) > size) {
-        return Fail("length outside the region");
+        return Usage("length outside the region");
     }
     Json::Value data(Json::objectValue);
     data["device"] = state.device->Spec().name;
@@ -276,11 +291,11 @@ Json::Value SimServer::Dump(DeviceState& state, const std::vector<std::string>& 
 Json::Value SimServer::Poke(DeviceState& state, const std::vector<std::string>& positional)
 {
     if (positional.size() < 4) {
-        return Fail("usage: poke DEVICE REGION OFFSET HEX");
+        return Usage("usage: poke DEVICE REGION OFFSET HEX");
     }
     Region* region = state.device->FindRegion(positional[1]);
     if (region == nullptr) {
-        return Fail("unknown region: " + positional[1]);
+        return Usage("unknown region: " + positional[1]);
     }
     const auto offset = ParseNumber(positional[2]);
     std::string hex;
@@ -289,7 +304,7 @@ Json::Value SimServer::Poke(DeviceState& state, const std::vector<std::string>& 
     }
     const auto bytes = ParseHexBytes(hex);
     if (!offset || !bytes || static_cast<size_t>(*offset) + bytes->size() > region->bytes.size()) {
-        return Fail("poke: bad offset or bytes, or outside the region");
+        return Usage("poke: bad offset or bytes, or outside the region");
     }
     std::copy(bytes->begin(), bytes->end(), region->bytes.begin() + *offset);
     return Ok(std::to_string(bytes->size()) + " bytes written");

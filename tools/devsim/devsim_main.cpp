@@ -184,7 +184,7 @@ int main(int argc, char** argv)
     const Json::Value reply = orvid::devsim::SendControl(folder, command);
     if (!reply["ok"].asBool()) {
         std::fprintf(stderr, "orvid-devsim: %s\n", reply["error"].asString().c_str());
-        return 1;
+        return reply["usage"].asBool() ? 2 : 1;
     }
     if (!pngPath.empty()) {
         if (!orvid::devsim::WritePicturePng(reply["data"], pngPath)) {

@@ -11,7 +11,8 @@ namespace orvid::devsim {
 namespace {
 
 constexpr size_t kPacketSize = 64;
-constexpr size_t kMaxData = 56;
+constexpr size_t kMaxData = 56;         // data bytes of one packet by cable
+constexpr size_t kMaxReceiverData = 24; // what the receiver's radio carries of one packet
 constexpr size_t kInfoSize = 34;
 constexpr size_t kTableSize = 512;
 constexpr size_t kColourPages = 8;
@@ -279,7 +280,8 @@ std::vector<uint8_t> SimDevice::HandleCommand(const uint8_t* packet, Via via, bo
         return answer;
     }
     std::vector<uint8_t>& bytes = RegionAt(spec->region).bytes;
-    if (length > kMaxData || address + length > bytes.size()) {
+    const size_t maxData = via == Via::Receiver ? kMaxReceiverData : kMaxData;
+    if (length > maxData || address + length > bytes.size()) {
         answer[7] = kStatusBadRange;
         return answer;
     }
