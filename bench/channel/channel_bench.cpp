@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -43,7 +44,11 @@ public:
         m_wired.close();
         m_receiver.close();
         if (!m_folder.empty()) {
-            orvid::devsim::SendControl(m_folder, {"stop"});
+            orvid::devsim::SendControl(m_folder, {"stop"}); // returns once the simulator is gone
+        }
+        if (!m_root.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_root, ignored);
         }
     }
 
@@ -54,7 +59,8 @@ private:
         if (mkdtemp(pattern) == nullptr) {
             return;
         }
-        m_folder = std::string(pattern) + "/devsim";
+        m_root = pattern;
+        m_folder = m_root + "/devsim";
         std::vector<std::string> args = {ORVID_DEVSIM_BINARY, "start", m_folder, "--timing", "full-speed"};
         std::vector<char*> argv;
         for (std::string& a : args) {
@@ -87,6 +93,7 @@ private:
         return false;
     }
 
+    std::string m_root; // the temporary folder, removed at the end
     std::string m_folder;
     orvid::CommandChannel m_wired;
     orvid::CommandChannel m_receiver;

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -48,7 +49,11 @@ public:
     ~Simulator()
     {
         if (!m_folder.empty())
-            orvid::devsim::SendControl(m_folder, {"stop"});
+            orvid::devsim::SendControl(m_folder, {"stop"}); // returns once the simulator is gone
+        if (!m_root.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_root, ignored);
+        }
     }
 
 private:
@@ -57,7 +62,8 @@ private:
         char pattern[] = "/tmp/orvid-bench.XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return;
-        m_folder = std::string(pattern) + "/devsim";
+        m_root = pattern;
+        m_folder = m_root + "/devsim";
         std::vector<std::string> args = {ORVID_DEVSIM_BINARY, "start", m_folder};
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -80,6 +86,7 @@ private:
         }
         m_ready = true;
     }
+    std::string m_root; // the temporary folder, removed at the end
     std::string m_folder;
     bool m_ready = false;
 };
