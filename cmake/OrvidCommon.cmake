@@ -11,17 +11,28 @@ if(ORVID_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# orvid_folder_library(<target> [DEPS <libs...>] [EXCLUDE <files...>])
+# orvid_folder_library(<target> [DEPS <libs...>] [EXCLUDE <files...>] [EXTRA <files...>])
+# EXTRA: files of sub-folders, found by the caller's own glob.
 function(orvid_folder_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;EXTRA" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(_ex IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${_ex})
   endforeach()
+  list(APPEND _src ${ARG_EXTRA})
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${target} STATIC ${_src})
+  # The files come from a glob, so no CMakeLists.txt changes when one is added, and AUTOMOC looks
+  # at a target's files again only when a list file of its folder changed: a folder that gained
+  # its first (or another) Q_OBJECT header kept its old moc output. The file list is therefore
+  # written into a small list file that the folder includes; it changes exactly when a file comes
+  # or goes, and AUTOMOC then runs again.
+  list(JOIN _src "\n#   " _listed)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cmake
+       CONTENT "# Files of ${target}, for AUTOMOC to notice a change:\n#   ${_listed}\n")
+  include(${CMAKE_CURRENT_BINARY_DIR}/${target}_files.cmake)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORVID_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
