@@ -79,13 +79,18 @@ int ShowMessageBox(QWidget* parent, const QString& title, const QString& text, i
     }
     wnd->adjustSize();
     wnd->CenterWindow();
-    if (QWidget* confirm = wnd->FindControl(QStringLiteral("confirm_btn"))) {
-        confirm->setFocus();
-    }
-    if (detail::g_messageBoxShown) {
-        QTimer::singleShot(0, wnd, [wnd] { detail::g_messageBoxShown(wnd); });
-    }
+    // Once shown: the window takes the keyboard, on its confirm button.
+    QTimer::singleShot(0, wnd, [wnd] {
+        wnd->activateWindow();
+        if (QWidget* confirm = wnd->FindControl(QStringLiteral("confirm_btn"))) {
+            confirm->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        if (detail::g_messageBoxShown) {
+            detail::g_messageBoxShown(wnd);
+        }
+    });
     const int result = wnd->ShowModal();
+    platform::tracef("message window closed with %d\n", result);
     wnd->deleteLater();
     return result;
 }

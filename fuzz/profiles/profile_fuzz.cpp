@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,7 +36,12 @@ QString WorkFolder()
         if (!mkdtemp(pattern.data())) {
             std::abort();
         }
-        std::atexit([] { QDir(WorkFolder()).removeRecursively(); });
+        // Removed at the end of the run; the name outlives every static that exit destroys.
+        static const std::string* const removeAtExit = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*removeAtExit, ignored);
+        });
         return QString::fromStdString(pattern) + QLatin1Char('/');
     }();
     return folder;
@@ -230,6 +236,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         MousePad(folder, profileFile);
         break;
     }
+    // A file about to be changed and written back (a macro index, a profile list): an unusable
+    // one is kept as ".bak" first.
+    bool mayWrite = false;
+    orvid::ReadJsonForUpdate(orvid::JsonFileHelper(), folder + "macro.config", &mayWrite);
     orvid::DeviceLightNameLists lists;
     orvid::ReadLightNameLists(kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 3 : 2, folder, folder, &lists);
     return 0;

@@ -221,17 +221,17 @@ TEST(Devsim, ReceiverCarriesAtMost24DataBytesAPacket)
         SCOPED_TRACE(std::string(c.device) + " command " + std::to_string(c.code) + " length " +
                      std::to_string(c.length));
         const char* region = c.code == 0x04 ? "info" : c.code == 0x17 ? "shooting" : "params";
-        Bytes data(c.length);
+        Bytes data(std::min<size_t>(c.length, 56)); // a packet holds 56 data bytes at most
         for (size_t i = 0; i < data.size(); ++i) {
             data[i] = static_cast<uint8_t>(0x80 + i);
         }
-        const Bytes before = sim.dump(c.device, region, 0, c.length);
+        const Bytes before = sim.dump(c.device, region, 0, data.size());
         const Bytes a = c.node->transact(packet(c.code, c.length, 0, c.code == 0x05 ? Bytes{} : data));
         ASSERT_EQ(a.size(), 64u);
         EXPECT_EQ(a[7], c.status);
-        const Bytes after = sim.dump(c.device, region, 0, c.length);
+        const Bytes after = sim.dump(c.device, region, 0, data.size());
         if (c.code == 0x05) {
-            EXPECT_EQ(c.status == 0 ? Bytes(a.begin() + 8, a.begin() + 8 + c.length) : before, after);
+            EXPECT_EQ(c.status == 0 ? Bytes(a.begin() + 8, a.begin() + 8 + data.size()) : before, after);
         } else {
             EXPECT_EQ(after, c.status == 0 ? data : before);
         }

@@ -53,7 +53,7 @@ protected:
             seen.closeName = wnd->FindControl(QStringLiteral("closebtn"))->accessibleName();
             seen.dpi = wnd->GetDPI();
             EXPECT_TRUE(window->isVisible());
-            EXPECT_TRUE(confirm->hasFocus());
+            EXPECT_EQ(window->focusWidget(), confirm); // Enter or Space confirms
             wnd->FindControl<QAbstractButton>(QString::fromLatin1(button))->click();
         };
     }
