@@ -345,7 +345,8 @@ template <typename Condition> bool WaitUntil(Condition done)
 // Reports the simulator holds on a node and has not sent yet.
 int Queued(Devsim& sim, const std::string& node)
 {
-    for (const Json::Value& device : sim.run({"status"})["devices"]) {
+    const Json::Value status = sim.run({"status"});
+    for (const Json::Value& device : status["devices"]) {
         for (const Json::Value& n : device["nodes"]) {
             if (n["name"].asString() == node) {
                 return n["queued"].asInt();

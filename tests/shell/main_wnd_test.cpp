@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvid;
 using namespace orvid::platform;
@@ -191,6 +192,11 @@ TEST_F(MainWnd, LanguageSwitchRebuildsFontsAndIsStored)
 // the switch itself still happens. A language applied by the program itself is not told.
 TEST_F(MainWnd, LanguageThatCannotBeStoredIsToldToTheUser)
 {
+    // The window of an earlier test ended the application's loop on closing, which keeps every
+    // later modal loop from running: let them run again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
     const QString file = settingsFileName();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file belongs: nothing can be written there
