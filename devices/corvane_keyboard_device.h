@@ -1,8 +1,22 @@
-// CCorvaneKeyboardDevice: the keyboard: keys, assignments, macros, lighting and settings. Until its own
-// behaviour is built it does what the base device does.
+// CCorvaneKeyboardDevice: the keyboard. It learns the key layout from the keyboard (key table and
+// key-light table), owns the keyboard's profile data, writes the key tables and the macros the keys
+// use, reads and writes the settings block, shows the power status, and acts on the keyboard's event
+// reports.
+//
+// Threads: the load, the table writes, the settings and the page run on the UI thread (tab timers
+// and page actions). The event threads only arm the tab's sync timer, hand key presses to the light
+// effects, and post profile changes made on the keyboard to the UI thread.
 #pragma once
 
 #include "devices/corvane_usb_device.h"
+#include "devices/keyboard_key_map.h"
+#include "devices/keyboard_settings_block.h"
+#include "profiles/keyboard_profiledata.h"
+#include "profiles/light_name_lists.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace orvid {
 
@@ -13,6 +27,18 @@ class CCorvaneKeyboardDevice : public CCorvaneUSBDevice
 public:
     static constexpr const char* kClassName = "CorvaneKeyboardDevice";
     static constexpr int kClassKind = 1;
+    static constexpr const char* kKeyPanelName = "keyboard_device_key_light";
+    // The tab timer that runs OnDeviceSyncRequest, and its delay after an event report.
+    static constexpr int kSyncTimerId = 1002;
+    static constexpr int kSyncTimerDelayMs = 50;
+    // Event codes of the keyboard's reports.
+    static constexpr uint32_t kEventSettingsChanged = 0x0401;
+    static constexpr uint32_t kEventProfileChanged = 0x0402;
+    static constexpr uint32_t kEventNoAction = 0x0404;
+    // Power status: 6 bytes at address 0 (command 0x1A).
+    static constexpr std::size_t kPowerStatusSize = 6;
+    // Language key shown when the keyboard did not take a key table.
+    static constexpr const char* kTableRefusedText = "message_text_key_table_refused";
 
     explicit CCorvaneKeyboardDevice(QWidget* parent = nullptr);
     ~CCorvaneKeyboardDevice() override;
@@ -23,12 +49,131 @@ public:
     // Open, in receiver mode, and the wireless device answers the link query (0xAA).
     bool IsLinked() override;
 
-    static constexpr const char* kKeyPanelName = "keyboard_device_key_light";
-
     // Binds the keyboard page: the key picture panel "keyboard_device_key_light" (the first
     // "SelectPanel" of the page when the layout names it otherwise).
     void BindDevicePage() override;
     virtual void InitDevicePage();
+
+    // ---- load ----
+    // Key tables, profile, settings, page, light thread, link state (information byte 7).
+    void LoadFromDevice() override;
+    // After event 0x0402 the profile is loaded again; after either sync event the settings are read
+    // again and shown.
+    void OnDeviceSyncRequest() override;
+    // Makes sure the profile list and the selected profile exist, and loads that profile: its key
+    // list, options and light values. Returns 1.
+    int LoadProfile() override;
+    void ApplyProfileToPage() override;
+    void LoadLightLists() override;
+    void SetProfilePaths() override;
+    QString GetProfileName() override;
+    void SaveProfile() override;
+    void ReloadProfile() override;
+
+    // ---- key tables and macros ----
+    std::vector<int> CollectMacroIndices() override;
+    // Returns 1 when the channel is open, 0 when not; whether the keyboard took the table is
+    // LastTableWriteFailed (every failed command is traced).
+    int WriteKeyTable(int profile, const std::vector<KeyListEntry>& assignments) override;
+    int WriteCurrentKeyTable(int profile) override;
+    int WriteSecondKeyTable(int profile, const std::vector<KeyListEntry>& assignments) override;
+    int WriteCurrentSecondKeyTable(int profile) override;
+    // 0 written (or nothing to write), -1 no buffer, otherwise the overflow number (nothing written).
+    int WriteMacros(const std::vector<int>& macroIndices) override;
+    void RepairMacroReferences() override;
+    bool LastTableWriteFailed() const { return m_tableWriteFailed; }
+
+    // The write button's flow: the macros the keys use, the key list into the profile, the key
+    // table. Tells the user (language texts) when the macros do not fit or the keyboard did not
+    // take the table. Returns true when everything reached the keyboard.
+    bool WriteAssignments();
+
+    // ---- settings ----
+    // Reads the settings block of the keyboard's current profile; returns 1.
+    int ReadSettings();
+    int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0) override;
+    // The power status (command 0x1A) on the power display.
+    void QueryPowerStatus() override;
+
+    // Page setters: store the option in the device and its profile and show it on the page.
+    // Page getters: the value the page shows (the stored value without a page).
+    void SetPollingRate(int rate);
+    int GetPollingRate() const;
+    void SetWinLock(int flag);
+    int GetWinLock() const;
+    void SetWFlag(int flag);
+    int GetWFlag() const;
+    void SetKey6Flag(int flag);
+    int GetKey6Flag() const;
+    void SetRepeatRate(int rate);
+    int GetRepeatRate() const;
+    void SetRepeatDelay(int delay);
+    int GetRepeatDelay() const;
+
+    // ---- key picture ----
+    void SelectKey(int key) override;
+    void SelectSecondKey(int key) override;
+    // Shows every key's function on its button (tool text, key-set mark).
+    void ShowKeyFunctions();
+
+    // ---- state, for the pages ----
+    KeyPositionMaps GetPositionMaps() const;
+    std::vector<uint8_t> GetDeviceKeyTable() const;
+    std::vector<uint8_t> GetDeviceKeyLightTable() const;
+    KeyboardSettingsBlock GetSettingsBlock() const { return m_settings; }
+    KeyboardSettings GetOptions() const { return m_options; }
+    std::vector<KeyListEntry> GetKeyList() const { return m_keyList; }
+    void SetKeyList(const std::vector<KeyListEntry>& list);
+    std::vector<KeyListEntry> GetSecondKeyList() const { return m_secondKeyList; }
+    void SetSecondKeyList(const std::vector<KeyListEntry>& list) { m_secondKeyList = list; }
+    std::vector<int> GetWrittenMacroNumbers() const { return m_writtenMacros; }
+    const DeviceLightNameLists& GetLightNameLists() const { return m_nameLists; }
+    std::vector<int> GetLightModeList() const { return m_nameLists.defaultLightValues; }
+    CKeyboardProfiledata& ProfileData() { return m_profile; }
+    // How many times ApplyProfileToPage ran (the page follows the keyboard's own changes).
+    int PageRefreshCount() const { return m_pageRefreshes; }
+
+protected:
+    void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
+    void RunEventThread(CommandChannel::Mode way, platform::Event& stop) override;
+    // A key went down on the keyboard (kind 1: code 0x0500 + k, kind 2: 0x0600 + k); runs on an
+    // event thread. The reactive light effects light the key's position.
+    virtual void TriggerReactiveLight(int position, int kind);
+    // The light mode read from the keyboard differs from the one the device had, or is 20: the
+    // light effects start it afresh.
+    virtual void PrepareLightMode(int mode);
+
+private:
+    // First step of the load: the key table and key-light table, and the maps built from them.
+    void ReadKeyTables();
+    // Reads the information block and keeps it; false when the read failed.
+    bool ReadInfo(std::array<uint8_t, kInfoBlockSize>& info);
+    // The keyboard's profile number and byte 17 from a profile event, then the page (UI thread).
+    void ApplyProfileEvent(uint32_t code);
+    void ShowOptionsOnPage();
+    void MarkKeyButtons();
+    // Traces a failed command of a table write and remembers it.
+    void TraceFailure(const char* what, int result);
+
+    CKeyboardProfiledata m_profile;
+    DeviceLightNameLists m_nameLists;
+
+    mutable std::mutex m_mapLock; // the maps and tables: the event threads look positions up
+    KeyPositionMaps m_maps;
+    std::vector<uint8_t> m_keyTable;
+    std::vector<uint8_t> m_keyLightTable;
+    std::vector<uint8_t> m_secondTable = std::vector<uint8_t>(kKeyTableBufferSize, 0);
+
+    std::vector<KeyListEntry> m_keyList = DefaultKeyList();
+    std::vector<KeyListEntry> m_secondKeyList = DefaultKeyList();
+    std::vector<int> m_writtenMacros;
+
+    KeyboardSettingsBlock m_settings{};
+    KeyboardSettings m_options;
+
+    std::atomic<uint32_t> m_lastEvent{0};
+    bool m_tableWriteFailed = false;
+    int m_pageRefreshes = 0;
 };
 
 } // namespace orvid

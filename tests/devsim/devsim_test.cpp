@@ -326,6 +326,55 @@ TEST(Devsim, KeyboardKeyTableHoldsTheDefaultCodesOutOfPositionOrder)
     }
 }
 
+TEST(Devsim, KeyboardActsOnItsProfileReportsAndItsMacroCapacity)
+{
+    Devsim sim;
+    sim.run({"plug", "keyboard"});
+    // A profile chosen on the keyboard is its current profile; 0x11xx also sets byte 17.
+    sim.run({"event", "keyboard", "0x1003"});
+    EXPECT_EQ(sim.dump("keyboard", "params", 0, 1), Bytes{3});
+    sim.run({"event", "keyboard", "0x1121"});
+    EXPECT_EQ(sim.dump("keyboard", "params", 0, 1), Bytes{1});
+    EXPECT_EQ(sim.dump("keyboard", "params", 33 + 17, 1), Bytes{2});
+
+    // The macro area holds 128 × information byte 6 bytes, also after the program wrote the block.
+    sim.run({"poke", "keyboard", "info", "6", "01"});
+    EXPECT_EQ(sim.run({"dump", "keyboard", "macro"})["size"].asUInt(), 128u);
+    Node cable(sim, "kb-wired-if1");
+    Bytes info = sim.dump("keyboard", "info");
+    info[6] = 2;
+    EXPECT_EQ(cable.transact(packet(0x04, 34, 0, info))[7], 0x00);
+    EXPECT_EQ(sim.run({"dump", "keyboard", "macro"})["size"].asUInt(), 256u);
+    EXPECT_EQ(cable.transact(packet(0x15, 4, 254, {1, 2, 3, 4}))[7], 0xFE);
+}
+
+TEST(Devsim, DumpShowsEachRegionDecoded)
+{
+    Devsim sim;
+    sim.run({"poke", "keyboard", "macro", "0", "aa 55 1c 00 01 00"});
+    sim.run({"poke", "keyboard", "macro", "16", "12 00 01 00 00 00 32 00 8a 04"});
+    struct Case
+    {
+        const char* region;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"info", "126 key indices, macro area 16 x 128 = 2048 bytes, link state 0"},
+        {"keytable", "k10  20 00 29 p0"}, // Esc is key index 10
+        {"keylight", "k10  light 53"},
+        {"params", "profile 2 @66: mode 1, brightness 9, speed byte 2 (speed 2)"},
+        {"macro", "macro 0 @18: 1 events\n  delay 50 ms, type 10 down, button 04"},
+        {"status", "battery 80%"},
+    };
+    for (const Case& c : cases) {
+        const Json::Value data = sim.run({"dump", "keyboard", c.region});
+        EXPECT_NE(data["decoded"].asString().find(c.shows), std::string::npos) << c.region << ":\n"
+                                                                               << data["decoded"].asString();
+    }
+    // A part of a region is bytes only.
+    EXPECT_FALSE(sim.run({"dump", "keyboard", "info", "--length", "8"}).isMember("decoded"));
+}
+
 TEST(Devsim, EventReportsReachEveryOpenConnection)
 {
     Devsim sim;

@@ -1,6 +1,7 @@
 // The control commands of the simulator (the server side of the command-line client).
 #include "tools/devsim/hex_text.h"
 #include "tools/devsim/keyboard_picture.h"
+#include "tools/devsim/region_views.h"
 #include "tools/devsim/report_descriptors.h"
 #include "tools/devsim/sim_server.h"
 
@@ -153,9 +154,13 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         if (state->device->Spec().kind == DeviceKind::Headset) {
             return Usage("the headset has no event collection");
         }
-        return Event(*state,
-                     {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
-                     rest);
+        Json::Value reply = Event(
+            *state, {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
+            rest);
+        if (reply["ok"].asBool()) {
+            state->device->NoteEventReport(static_cast<uint16_t>(*code));
+        }
+        return reply;
     }
     if (command == "inject") {
         std::string hex;
@@ -285,7 +290,17 @@ Json::Value SimServer::Dump(DeviceState& state, const std::vector<std::string>& 
     data["offset"] = static_cast<Json::UInt>(*offset);
     data["length"] = static_cast<Json::UInt>(*length);
     data["hex"] = ToHex(region->bytes.data() + *offset, static_cast<size_t>(*length));
-    return Ok(HexLines(region->bytes, static_cast<size_t>(*offset), static_cast<size_t>(*length)), data);
+    std::string text = HexLines(region->bytes, static_cast<size_t>(*offset), static_cast<size_t>(*length));
+    if (!offsetText && !lengthText) {
+        // The whole region: its decoded form above the bytes.
+        const auto id = static_cast<RegionId>(region - state.device->Regions().data());
+        const std::string decoded = DecodeRegion(*state.device, id);
+        data["decoded"] = decoded;
+        if (!decoded.empty()) {
+            text = decoded + "\n" + text;
+        }
+    }
+    return Ok(text, data);
 }
 
 Json::Value SimServer::Poke(DeviceState& state, const std::vector<std::string>& positional)
@@ -307,6 +322,9 @@ Json::Value SimServer::Poke(DeviceState& state, const std::vector<std::string>& 
         return Usage("poke: bad offset or bytes, or outside the region");
     }
     std::copy(bytes->begin(), bytes->end(), region->bytes.begin() + *offset);
+    if (region == &state.device->RegionAt(RegionId::Info)) {
+        state.device->FollowInfoBlock();
+    }
     return Ok(std::to_string(bytes->size()) + " bytes written");
 }
 

@@ -168,6 +168,10 @@ void SimDevice::FactoryReset()
         params[at + 3] = 2;
         params[at + 5] = 1;
         params[at + 6] = 0xFF;
+        if (spec_.kind == DeviceKind::Keyboard) {
+            params[at + 18] = 0; // light group mode
+            params[at + 25] = 3; // polling rate: the fastest
+        }
         if (spec_.kind == DeviceKind::Mouse) {
             params[at + 11] = 3; // report stage
             params[at + 12] = 1; // active DPI stage
@@ -189,6 +193,25 @@ void SimDevice::FactoryReset()
     commandsHandled = 0;
     muteAnswers = 0;
     log_.clear();
+}
+
+void SimDevice::FollowInfoBlock()
+{
+    const size_t capacity = size_t{RegionAt(RegionId::Info).bytes[6]} * 128;
+    RegionAt(RegionId::Macro).bytes.resize(capacity, 0);
+}
+
+void SimDevice::NoteEventReport(uint16_t code)
+{
+    if (spec_.kind != DeviceKind::Keyboard || ((code & 0xFF00) != 0x1000 && (code & 0xFF00) != 0x1100)) {
+        return;
+    }
+    auto& params = RegionAt(RegionId::Params).bytes;
+    const size_t profile = code & 0x0F;
+    params[0] = static_cast<uint8_t>(profile);
+    if ((code & 0xFF00) == 0x1100 && 33 * profile + 17 < params.size()) {
+        params[33 * profile + 17] = static_cast<uint8_t>((code >> 4) & 0x0F);
+    }
 }
 
 Region* SimDevice::FindRegion(const std::string& name)
@@ -291,6 +314,8 @@ std::vector<uint8_t> SimDevice::HandleCommand(const uint8_t* packet, Via via, bo
         std::memcpy(bytes.data() + address, packet + 8, length);
         if (code == 0x12 && address == 0) {
             ++lightFrames;
+        } else if (code == 0x04) {
+            FollowInfoBlock();
         }
     }
     return answer;

@@ -60,6 +60,12 @@ public:
     std::vector<uint8_t> HandleOutputReport(const uint8_t* data, size_t size, Via via, bool linked);
 
     Region* FindRegion(const std::string& name);
+    // The macro area follows information byte 6 (its capacity in units of 128 bytes); called after
+    // the information block changed.
+    void FollowInfoBlock();
+    // An event report the device sends: a profile chosen on the keyboard itself (0x10xx, 0x11xx)
+    // is its current profile from then on.
+    void NoteEventReport(uint16_t code);
     Region& RegionAt(RegionId id) { return regions_[static_cast<size_t>(id)]; }
     const std::vector<Region>& Regions() const { return regions_; }
 

@@ -1,0 +1,171 @@
+// CCorvaneKeyboardDevice: the load from the keyboard, the profile and the name lists.
+#include "devices/corvane_keyboard_device.h"
+
+#include "device_io/command_set.h"
+#include "platform/trace.h"
+#include "platform/ui_window.h"
+#include "platform/window_messages.h"
+#include "profiles/profile_list_file.h"
+
+#include <algorithm>
+
+namespace orvid {
+
+bool CCorvaneKeyboardDevice::ReadInfo(std::array<uint8_t, kInfoBlockSize>& info)
+{
+    info = GetInfoBlock();
+    std::array<uint8_t, kInfoBlockSize> read{};
+    const int result = readInfoBlock(m_channel, read.data());
+    if (result != kResultOk) {
+        platform::tracef("键盘: 读取信息块失败 (%d)", result);
+        return false;
+    }
+    SetInfoBlock(read.data());
+    info = read;
+    return true;
+}
+
+void CCorvaneKeyboardDevice::ReadKeyTables()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    sendBegin(m_channel);
+    std::array<uint8_t, kInfoBlockSize> info{};
+    ReadInfo(info);
+    const int keyCount = info[5];
+    // 3 bytes per key index in a 512-byte table: a keyboard reporting more than 170 keys (or none)
+    // keeps the tables it had.
+    if (!KeyCountFits(keyCount) || !m_channel.setMaxBlockLength(static_cast<uint16_t>(3 * keyCount))) {
+        platform::tracef("键盘: 按键数 %d 不合适, 不读按键表", keyCount);
+        sendEnd(m_channel);
+        return;
+    }
+    std::vector<uint8_t> keys(kKeyTableBufferSize, 0);
+    std::vector<uint8_t> lights(kKeyTableBufferSize, 0);
+    const int keyResult = readKeyTable(m_channel, keys.data());
+    const int lightResult = readKeyLightTable(m_channel, lights.data());
+    sendEnd(m_channel);
+
+    std::lock_guard lock(m_mapLock);
+    if (keyResult == kResultOk) {
+        m_keyTable = std::move(keys);
+    } else {
+        platform::tracef("键盘: 读取按键表失败 (%d)", keyResult);
+    }
+    if (lightResult == kResultOk) {
+        m_keyLightTable = std::move(lights);
+    } else {
+        platform::tracef("键盘: 读取按键灯表失败 (%d)", lightResult);
+    }
+    if (m_keyTable.size() >= 3u * keyCount && m_keyLightTable.size() >= static_cast<size_t>(keyCount)) {
+        m_maps = BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount);
+    }
+}
+
+void CCorvaneKeyboardDevice::LoadFromDevice()
+{
+    ReadKeyTables();
+    LoadProfile();
+    ReadSettings();
+    ApplyProfileToPage();
+    StartLightThread();
+
+    std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
+    if (IsOpen() && info[7] == 0) {
+        // The keyboard learns that this program has taken it over.
+        info[7] = 1;
+        const int result = writeInfoBlock(m_channel, info.data());
+        if (result == kResultOk) {
+            SetInfoBlock(info.data());
+        } else {
+            platform::tracef("键盘: 写信息块失败 (%d)", result);
+        }
+    }
+    if (auto* window = qobject_cast<WindowImplBase*>(m_mainWnd.data())) {
+        window->SendMessage(platform::WM_DEVICE_STATUS_MSG, info[7], 0);
+    }
+}
+
+void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
+{
+    if (m_lastEvent.exchange(0) == kEventProfileChanged) {
+        LoadProfile();
+        ShowKeyFunctions();
+    }
+    ReadSettings();
+    ApplyProfileToPage();
+}
+
+// ---- profile ----
+
+void CCorvaneKeyboardDevice::SetProfilePaths()
+{
+    const QString folder = GetUserDataFolder();
+    if (folder.isEmpty()) {
+        return;
+    }
+    ProfileListFile list(folder, GetDefaultProfilePath());
+    QString error;
+    if (!list.EnsureFirstProfile(&error)) {
+        platform::trace(QStringLiteral("键盘: 配置列表写入失败: ") + error);
+    }
+    const std::string id = list.SelectedProfileId();
+    if (!id.empty()) {
+        m_profileFileName = QString::fromStdString(id);
+    }
+    m_profile.SetDefaultProfilePath(GetDefaultProfilePath());
+    m_profile.SetProfilePath(GetProfilePath());
+    m_profile.SetLightConfigPath(GetLightConfigPath());
+}
+
+int CCorvaneKeyboardDevice::LoadProfile()
+{
+    SetProfilePaths();
+    const QString path = GetProfilePath();
+    if (!path.isEmpty()) {
+        m_profile.LoadProfile(path);
+    }
+    SetKeyList(m_profile.GetKeyList());
+    m_options = m_profile.GetKeyboardSettings();
+    ApplyProfileLight();
+    return 1;
+}
+
+QString CCorvaneKeyboardDevice::GetProfileName()
+{
+    return m_profile.GetProfileName();
+}
+
+void CCorvaneKeyboardDevice::SaveProfile()
+{
+    if (!m_profile.GetProfilePath().isEmpty() && !m_profile.Save()) {
+        platform::trace(QStringLiteral("键盘: 配置保存失败: ") + m_profile.LastWriteError());
+    }
+}
+
+void CCorvaneKeyboardDevice::ReloadProfile()
+{
+    LoadProfile();
+    SaveProfile();
+    ApplyProfileToPage();
+}
+
+void CCorvaneKeyboardDevice::ApplyProfileToPage()
+{
+    ++m_pageRefreshes;
+    LoadLightLists();
+    ShowOptionsOnPage();
+    ShowKeyFunctions();
+}
+
+void CCorvaneKeyboardDevice::LoadLightLists()
+{
+    const QString folder = GetUserDataFolder();
+    if (folder.isEmpty()) {
+        return;
+    }
+    ReadLightNameLists(GetDeviceSlot(), folder, GetDefaultDataFolder(), &m_nameLists);
+}
+
+} // namespace orvid

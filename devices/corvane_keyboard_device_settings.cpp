@@ -1,0 +1,265 @@
+// CCorvaneKeyboardDevice: the settings block, the keyboard options of the page and the power status.
+#include "devices/corvane_keyboard_device.h"
+
+#include "device_io/command_set.h"
+#include "pages/mp_device_power.h"
+#include "platform/trace.h"
+#include "platform/ui_language.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace orvid {
+
+namespace {
+
+constexpr int kPollingRates = 4;
+constexpr int kRepeatDelays = 4;
+
+QString Indexed(const char* prefix, int n)
+{
+    return QString::fromLatin1(prefix) + QString::number(n);
+}
+
+void Check(QAbstractButton* button, bool on)
+{
+    if (button) {
+        const QSignalBlocker block(button);
+        button->setChecked(on);
+    }
+}
+
+} // namespace
+
+// ---- settings block ----
+
+int CCorvaneKeyboardDevice::ReadSettings()
+{
+    SetLightSync(0);
+    if (!IsOpen()) {
+        return 1;
+    }
+    if (m_nameLists.defaultLightValues.empty()) {
+        LoadLightLists();
+    }
+    uint8_t profile = 0;
+    int result = readParameters(m_channel, &profile, 1, 0);
+    if (result != kResultOk) {
+        platform::tracef("键盘: 读取当前配置号失败 (%d)", result);
+    }
+    uint8_t block[kKeyboardSettingsSize] = {};
+    result = readParameters(m_channel, block, kKeyboardSettingsSize,
+                            static_cast<uint16_t>(kKeyboardSettingsStride * profile));
+    if (result != kResultOk) {
+        platform::tracef("键盘: 读取设置失败 (%d)", result);
+    }
+    m_settings = KeepReadBlock(block, profile, m_nameLists.defaultLightValues);
+    const KeyboardSettingsView view = ViewOf(m_settings);
+
+    int previousMode;
+    int mode;
+    {
+        std::lock_guard lock(m_lightStateLock);
+        previousMode = m_lightState.mode;
+        if (!view.music) {
+            m_lightState.mode = static_cast<uint8_t>(view.mode);
+        }
+        m_lightState.level = view.level;
+        m_lightState.speed = view.speed;
+        m_lightState.direction = view.fx;
+        m_lightState.colourful = view.colourful;
+        m_lightState.red = view.red;
+        m_lightState.green = view.green;
+        m_lightState.blue = view.blue;
+        m_lightState.word = view.groupMode;
+        m_lightState.customSlot = view.customGroup;
+        mode = m_lightState.mode;
+    }
+    if (mode != previousMode || mode == 20) {
+        PrepareLightMode(mode);
+    }
+
+    m_options.key6Flag = view.key6Flag;
+    m_options.wFlag = view.wFlag;
+    m_options.winFlag = view.winLock;
+    m_profile.SetKeyboardSettings(m_options);
+    LightInfo light = m_profile.GetLightInfo();
+    light.selectItem = static_cast<uint8_t>(mode);
+    light.light = view.level;
+    light.speed = view.speed;
+    light.fx = view.fx;
+    light.multiColor = view.colourful;
+    light.red = view.red;
+    light.green = view.green;
+    light.blue = view.blue;
+    light.zzccLedMode = view.groupMode;
+    light.customGroup = view.customGroup;
+    m_profile.SetLightInfo(light);
+    SaveProfile();
+    return 1;
+}
+
+int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
+{
+    if (m_nameLists.defaultLightValues.empty()) {
+        LoadLightLists();
+    }
+    const KeyboardSettingsBlock block =
+        BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
+                     m_nameLists.defaultLightValues, value);
+    if (IsOpen()) {
+        m_tableWriteFailed = false;
+        TraceFailure("开始", sendBegin(m_channel));
+        TraceFailure("写设置", writeParameters(m_channel, block.data(), block.size(),
+                                               static_cast<uint16_t>(kKeyboardSettingsStride * profile)));
+        TraceFailure("结束", sendEnd(m_channel));
+    }
+    return 1;
+}
+
+// ---- power status ----
+
+void CCorvaneKeyboardDevice::QueryPowerStatus()
+{
+    if (!IsOpen() || GetPollingPaused() || !queryLink(m_channel)) {
+        return;
+    }
+    uint8_t status[kPowerStatusSize] = {};
+    if (readStatus(m_channel, status, sizeof(status), 0) != kResultOk) {
+        return;
+    }
+    status[3] = IsReceiverMode() ? 1 : 0;
+    if (m_power) {
+        m_power->ShowPowerStatus(status, sizeof(status));
+    }
+}
+
+// ---- keyboard options of the page ----
+
+void CCorvaneKeyboardDevice::ShowOptionsOnPage()
+{
+    const int polling = m_options.pollingRate < kPollingRates ? m_options.pollingRate : 0;
+    for (int i = 0; i < kPollingRates; ++i) {
+        Check(findChild<QAbstractButton*>(Indexed("polling_rate_option_", i)), i == polling);
+    }
+    Check(findChild<QAbstractButton*>(QStringLiteral("winlockflag_option")), m_options.winFlag != 0);
+    Check(findChild<QAbstractButton*>(QStringLiteral("wflag_option")), m_options.wFlag != 0);
+    Check(findChild<QAbstractButton*>(QStringLiteral("6flag_option")), m_options.key6Flag != 0);
+    if (auto* slider = findChild<QAbstractSlider*>(QStringLiteral("repeat_rate_slider"))) {
+        const QSignalBlocker block(slider);
+        slider->setValue(m_options.repeat);
+    }
+    const int delay = m_options.repeatDelay < kRepeatDelays ? m_options.repeatDelay : 0;
+    for (int i = 0; i < kRepeatDelays; ++i) {
+        Check(findChild<QAbstractButton*>(Indexed("repeat_delay_check_", i)), i == delay);
+    }
+    if (auto* label = findChild<QLabel*>(QStringLiteral("repeat_delay_time_label1"))) {
+        label->setText(CResourceManager::GetInstance().GetText(QStringLiteral("Repeat_Delay_Time")) +
+                       QString::number(delay * 250 + 250) + QStringLiteral("ms"));
+    }
+}
+
+namespace {
+
+// The number of the checked option of a group, or `fallback` when the page has none checked.
+int CheckedIndex(const QWidget* page, const char* prefix, int count, int fallback)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* button = page->findChild<QAbstractButton*>(Indexed(prefix, i));
+        if (button && button->isChecked()) {
+            return i;
+        }
+    }
+    return fallback;
+}
+
+int CheckedFlag(const QWidget* page, const char* name, int fallback)
+{
+    auto* button = page->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    return button ? (button->isChecked() ? 1 : 0) : fallback;
+}
+
+} // namespace
+
+void CCorvaneKeyboardDevice::SetPollingRate(int rate)
+{
+    m_options.pollingRate = static_cast<uint16_t>(rate);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetPollingRate() const
+{
+    return CheckedIndex(this, "polling_rate_option_", kPollingRates, m_options.pollingRate);
+}
+
+void CCorvaneKeyboardDevice::SetWinLock(int flag)
+{
+    m_options.winFlag = static_cast<uint16_t>(flag);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetWinLock() const
+{
+    return CheckedFlag(this, "winlockflag_option", m_options.winFlag);
+}
+
+void CCorvaneKeyboardDevice::SetWFlag(int flag)
+{
+    m_options.wFlag = static_cast<uint16_t>(flag);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetWFlag() const
+{
+    return CheckedFlag(this, "wflag_option", m_options.wFlag);
+}
+
+void CCorvaneKeyboardDevice::SetKey6Flag(int flag)
+{
+    m_options.key6Flag = static_cast<uint16_t>(flag);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetKey6Flag() const
+{
+    return CheckedFlag(this, "6flag_option", m_options.key6Flag);
+}
+
+void CCorvaneKeyboardDevice::SetRepeatRate(int rate)
+{
+    m_options.repeat = static_cast<uint16_t>(rate);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetRepeatRate() const
+{
+    auto* slider = findChild<QAbstractSlider*>(QStringLiteral("repeat_rate_slider"));
+    return slider ? slider->value() : m_options.repeat;
+}
+
+void CCorvaneKeyboardDevice::SetRepeatDelay(int delay)
+{
+    m_options.repeatDelay = static_cast<uint16_t>(delay);
+    m_profile.SetKeyboardSettings(m_options);
+    SaveProfile();
+    ShowOptionsOnPage();
+}
+
+int CCorvaneKeyboardDevice::GetRepeatDelay() const
+{
+    return CheckedIndex(this, "repeat_delay_check_", kRepeatDelays, m_options.repeatDelay);
+}
+
+} // namespace orvid

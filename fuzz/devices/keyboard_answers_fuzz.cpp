@@ -1,0 +1,75 @@
+// Input: byte 0 the key count of the information block, byte 1 selects what else to read, then
+// the bytes of a key table, a key-light table and a settings block (zero-filled when short); with
+// byte 1 odd the rest is also read as a macro file.
+#include "devices/keyboard_key_map.h"
+#include "devices/keyboard_macro_files.h"
+#include "devices/keyboard_settings_block.h"
+#include "profiles/json_file_helper.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace orvid;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) {
+        return 0;
+    }
+    const int keyCount = data[0];
+    const bool macro = (data[1] & 1) != 0;
+    std::vector<uint8_t> rest(data + 2, data + size);
+    std::vector<uint8_t> bytes = rest;
+    bytes.resize(2 * kKeyTableBufferSize + kKeyboardSettingsSize, 0);
+    const uint8_t* keys = bytes.data();
+    const uint8_t* lights = keys + kKeyTableBufferSize;
+    const uint8_t* settings = lights + kKeyTableBufferSize;
+
+    const KeyPositionMaps maps = BuildPositionMaps(keys, lights, keyCount);
+    for (int k = 0; k < 256; ++k) {
+        (void)PositionOfKeyIndex(maps, k);
+    }
+    if (KeyCountFits(keyCount)) {
+        std::vector<uint8_t> table(keys, keys + 3 * keyCount);
+        std::vector<KeyListEntry> list = DefaultKeyList();
+        for (size_t p = 0; p < list.size(); ++p) {
+            const uint8_t* b = lights + (3 * p) % (kKeyTableBufferSize - 3);
+            list[p].current = {static_cast<uint16_t>(p), b[0], b[1], b[2]};
+        }
+        const KeyTableBuild build = BuildKeyTable(table, maps, list, data[1]);
+        if (build.table.size() != table.size()) {
+            __builtin_trap();
+        }
+        (void)CollectMacroNumbers(maps, list, data[1]);
+    }
+
+    std::vector<int> modes;
+    for (size_t i = 0; i < std::min<size_t>(rest.size(), 40); ++i) {
+        modes.push_back(rest[i]);
+    }
+    const KeyboardSettingsBlock kept = KeepReadBlock(settings, data[1], modes);
+    const KeyboardSettingsView view = ViewOf(kept);
+    LightInfo light;
+    light.selectItem = static_cast<uint8_t>(view.mode);
+    light.speed = view.speed;
+    const KeyboardSettingsBlock written = BlockToWrite(kept, light, KeyboardSettings{}, modes, 0);
+    if (written[16] != 0 || written[0] != 0 || view.speed > 4) {
+        __builtin_trap();
+    }
+
+    if (macro) {
+        Json::Value file;
+        if (JsonFileHelper::ParseJsonText(std::string(rest.begin(), rest.end()), &file)) {
+            const MacroEventList events = EncodeMacroEvents(file);
+            const std::vector<MacroEventList> macros = {events, events};
+            const std::vector<uint8_t> area = BuildMacroArea(macros);
+            if (area.size() != MacroAreaLength(macros)) {
+                __builtin_trap();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,238 @@
+// The keyboard's key layout, key tables and macros, end to end through the simulated keyboard: what
+// the device object learnt and wrote is read back from the simulator's memory and packet log.
+#include "devices/device_notice.h"
+#include "tests/devices/keyboard_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace orvid::test {
+namespace {
+
+// The simulated keyboard numbers its keys by matrix column: Esc (position 0) is key index 10,
+// F3 (position 3) key index 28, and the first of the four keys coded 20 00 00 is index 21.
+constexpr int kEscIndex = 10;
+constexpr int kF3Index = 28;
+constexpr int kFirstEmptyIndex = 21;
+
+std::vector<int> Codes(const std::vector<LoggedPacket>& requests)
+{
+    std::vector<int> codes;
+    for (const LoggedPacket& p : requests) {
+        codes.push_back(p.bytes[3]);
+    }
+    return codes;
+}
+
+KeyListEntry Assign(int position, uint8_t type, uint8_t data1, uint8_t data2)
+{
+    KeyListEntry record = DefaultKeyList()[static_cast<size_t>(position)];
+    record.current = {static_cast<uint16_t>(position), type, data1, data2};
+    return record;
+}
+
+std::vector<uint8_t> Code(const std::vector<uint8_t>& table, int keyIndex)
+{
+    return {table.begin() + 3 * keyIndex, table.begin() + 3 * keyIndex + 3};
+}
+
+using KeyboardTables = KeyboardOnDevsim;
+
+TEST_F(KeyboardTables, LoadRunsTheWholeSequenceAndCreatesTheFirstProfile)
+{
+    sim.log("keyboard");
+    keyboard->LoadFromDevice();
+
+    // Begin, information block, key table (378 bytes in 56-byte packets), key-light table, end;
+    // the settings (profile number, then its block); the information block back with byte 7 set.
+    const std::vector<int> expected = {0x01, 0x03, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07,
+                                       0x07, 0x1B, 0x1B, 0x1B, 0x02, 0x05, 0x05, 0x04};
+    EXPECT_EQ(Codes(sim.requests("keyboard")), expected);
+    EXPECT_EQ(sim.dump("keyboard", "info", 7, 1), std::vector<uint8_t>{1});
+    EXPECT_EQ(keyboard->GetInfoBlock()[7], 1);
+    EXPECT_EQ(keyboard->GetCommandChannel().maxBlockLength(), 3 * 126);
+
+    JsonFileHelper json;
+    const Json::Value list = json.ReadJsonFile(DataFolder() + QStringLiteral("ProfileList.ini"));
+    ASSERT_EQ(list["profilelist"].size(), 1u);
+    EXPECT_EQ(list["profilelist"][0]["profilename"].asString(), "profile1");
+    EXPECT_EQ(list["profileselect"].asInt(), 0);
+    const std::string id = list["profilelist"][0]["profileUUID"].asString();
+    const Json::Value profile = json.ReadJsonFile(DataFolder() + QString::fromStdString(id) + ".Json");
+    EXPECT_EQ(profile["profileUUID"].asString(), id);
+    EXPECT_EQ(profile["profilename"].asString(), "profile1");
+    EXPECT_EQ(profile["Device"][0]["KeyList"].size(), 170u);
+
+    // A second load keeps the list and its one profile.
+    keyboard->LoadFromDevice();
+    EXPECT_EQ(json.ReadJsonFile(DataFolder() + QStringLiteral("ProfileList.ini")), list);
+}
+
+TEST_F(KeyboardTables, PositionMapsFollowTheKeyboardsOwnOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, std::string>> pokes; // key index, code
+        int position;
+        int keyIndex; // 255: none
+    };
+    const Case cases[] = {
+        {"factory: Esc", {}, 0, kEscIndex},
+        {"factory: F3", {}, 3, kF3Index},
+        {"four keys share 20 00 00: the first index", {}, 104, kFirstEmptyIndex},
+        {"positions beyond the keys share it too", {}, 169, kFirstEmptyIndex},
+        {"Esc's entry matches no default", {{kEscIndex, "20 00 e0"}}, 0, 255},
+        {"two entries of Esc's code: the first", {{2, "20 00 29"}}, 0, 2},
+        {"the key whose entry was overwritten is gone", {{2, "20 00 29"}}, 122, 255},
+    };
+    for (const Case& c : cases) {
+        sim.run({"reset", "keyboard"});
+        for (const auto& [index, code] : c.pokes) {
+            sim.run({"poke", "keyboard", "keytable", std::to_string(3 * index), code});
+        }
+        keyboard->LoadFromDevice();
+        const KeyPositionMaps maps = keyboard->GetPositionMaps();
+        EXPECT_EQ(maps.keyIndex[c.position], c.keyIndex) << c.what;
+        if (c.keyIndex != 255) {
+            // The light number the simulated keyboard gives key index k: (5k + 3) mod 126.
+            EXPECT_EQ(maps.light[c.position], (5 * c.keyIndex + 3) % 126) << c.what;
+        } else {
+            EXPECT_EQ(maps.light[c.position], 255) << c.what;
+        }
+        if (!c.pokes.empty() && c.pokes[0].second == "20 00 e0") {
+            for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+                EXPECT_NE(maps.keyIndex[p], kEscIndex) << "position " << p;
+            }
+        }
+    }
+}
+
+TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
+{
+    keyboard->LoadFromDevice();
+    // Key indices that no position claims keep their bytes: one whose entry matches no default,
+    // and the three later entries of 20 00 00.
+    sim.run({"poke", "keyboard", "keytable", std::to_string(3 * kEscIndex), "20 00 e0"});
+    keyboard->LoadFromDevice();
+    const std::vector<uint8_t> before = sim.dump("keyboard", "keytable");
+    const KeyPositionMaps maps = keyboard->GetPositionMaps();
+
+    std::vector<KeyListEntry> list = DefaultKeyList();
+    list[3] = Assign(3, 0x20, 0x00, 0x04);     // F3 types A
+    list[64] = Assign(64, 0x20, 0x02, 0x05);   // A types Shift+B
+    list[130] = Assign(130, 0x20, 0x00, 0x07); // beyond the keys: never written
+    list[0] = Assign(0, 0x20, 0x00, 0x08);     // Esc has no key index now
+    sim.log("keyboard");
+    EXPECT_EQ(keyboard->WriteKeyTable(0, list), 1);
+    EXPECT_FALSE(keyboard->LastTableWriteFailed());
+    EXPECT_EQ(Codes(sim.requests("keyboard")),
+              (std::vector<int>{0x03, 0x01, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x02}));
+
+    std::vector<uint8_t> expected = before;
+    const int f3 = maps.keyIndex[3];
+    const int a = maps.keyIndex[64];
+    expected[3 * f3 + 2] = 0x04;
+    expected[3 * a + 1] = 0x02;
+    expected[3 * a + 2] = 0x05;
+    EXPECT_EQ(sim.dump("keyboard", "keytable"), expected);
+}
+
+TEST_F(KeyboardTables, MacroKeysCarryTheirPlaceInTheMacroArea)
+{
+    WriteMacros({R"([{"Action": "down", "Button": 1, "Type": 1, "Delay": 0}])", R"([])",
+                 R"([{"Action": "down", "Button": 4, "Type": 10, "Delay": "50"},
+                     {"Action": "up", "Button": 4, "Type": 10, "Delay": "300"}])"});
+    keyboard->LoadFromDevice();
+    std::vector<KeyListEntry> list = DefaultKeyList();
+    list[1] = Assign(1, 0x70, 2, 0); // F1: macro 2
+    list[2] = Assign(2, 0x70, 2, 0); // F2: macro 2 again
+    list[4] = Assign(4, 0x71, 0, 0); // F4: macro 0, the other macro type
+    list[5] = Assign(5, 0x70, 5, 0); // F5: macro 5 of a list of 3
+    keyboard->SetKeyList(list);
+
+    EXPECT_EQ(keyboard->CollectMacroIndices(), (std::vector<int>{2, 0}));
+    sim.log("keyboard");
+    EXPECT_TRUE(keyboard->WriteAssignments());
+    EXPECT_EQ(sim.requests("keyboard", 0x15).size(), 1u);
+
+    const KeyPositionMaps maps = keyboard->GetPositionMaps();
+    const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
+    EXPECT_EQ(Code(table, maps.keyIndex[1]), (std::vector<uint8_t>{0x70, 0, 0}));
+    EXPECT_EQ(Code(table, maps.keyIndex[2]), (std::vector<uint8_t>{0x70, 0, 0}));
+    EXPECT_EQ(Code(table, maps.keyIndex[4]), (std::vector<uint8_t>{0x71, 1, 0}));
+    EXPECT_EQ(Code(table, maps.keyIndex[5]), (std::vector<uint8_t>{0x20, 0x00, 0x3E}));
+    // The key whose macro is gone is back at its default in the device object and the profile.
+    EXPECT_EQ(keyboard->GetKeyList()[5].current.Packed(), 0x20003Eu);
+    JsonFileHelper json;
+    const Json::Value profile = json.ReadJsonFile(keyboard->ProfileData().GetProfilePath());
+    EXPECT_EQ(profile["Device"][0]["KeyList"][5]["Assignment"].asInt(), 0x20003E);
+    EXPECT_EQ(profile["Device"][0]["KeyList"][1]["Assignment"].asInt(), 0x700200);
+
+    // Macro 2 first (two events), then macro 0 (one event).
+    const std::vector<uint8_t> area = {
+        0xAA, 0x55, 40, 0, 2,  0, 0,    0, 0,    0,    0,    0, 0, 0, 0, 0, // header: magic, L = 40, 2 macros
+        20,   0,    32, 0,                                                  // offsets
+        2,    0,    0,  0, 50, 0, 0x8A, 4, 0x2C, 0x01, 0x0A, 4, // macro 2: A down 50 ms, A up 300 ms
+        1,    0,    0,  0, 0,  0, 0x81, 1,                      // macro 0: left button down
+    };
+    EXPECT_EQ(sim.dump("keyboard", "macro", 0, area.size()), area);
+    EXPECT_EQ(keyboard->GetWrittenMacroNumbers(), (std::vector<int>{2, 0}));
+}
+
+TEST_F(KeyboardTables, MacrosLargerThanTheKeyboardHoldAreRefusedWithTheOverflowNumber)
+{
+    std::string forty = "[";
+    for (int i = 0; i < 40; ++i) {
+        forty += std::string(i ? "," : "") + R"({"Action": "down", "Button": 4, "Type": 10, "Delay": "1"})";
+    }
+    WriteMacros({forty + "]"});
+    struct Case
+    {
+        const char* units;
+        int result;
+        size_t macroPackets;
+    };
+    // 16 + 6 + 4 × 40 = 182 bytes: (182 − 128) ÷ 4 + 1 = 14 with one unit; two units hold it.
+    for (const Case& c : {Case{"01", 14, 0}, Case{"02", 0, 4}}) {
+        sim.run({"reset", "keyboard"});
+        sim.run({"poke", "keyboard", "info", "6", c.units});
+        sim.log("keyboard");
+        EXPECT_EQ(keyboard->WriteMacros({0}), c.result) << c.units;
+        EXPECT_EQ(sim.requests("keyboard", 0x15).size(), c.macroPackets) << c.units;
+        const std::vector<uint8_t> head = sim.dump("keyboard", "macro", 0, 2);
+        const std::vector<uint8_t> expected =
+            c.result ? std::vector<uint8_t>{0, 0} : std::vector<uint8_t>{0xAA, 0x55};
+        EXPECT_EQ(head, expected) << c.units;
+    }
+}
+
+TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
+{
+    std::vector<QString> notices;
+    const DeviceNoticeHandler previous =
+        SetDeviceNoticeHandler([&](QWidget*, const QString& key, int) { notices.push_back(key); });
+    keyboard->LoadFromDevice();
+    const KeyPositionMaps learnt = keyboard->GetPositionMaps();
+    for (const char* count : {"ab", "00"}) { // 171 keys (513 bytes), no keys
+        notices.clear();
+        sim.run({"poke", "keyboard", "info", "5", count});
+        sim.log("keyboard");
+        keyboard->LoadFromDevice();
+        EXPECT_TRUE(sim.requests("keyboard", 0x07, false).empty()) << count;
+        EXPECT_EQ(keyboard->GetPositionMaps().keyIndex, learnt.keyIndex) << count;
+        EXPECT_FALSE(keyboard->WriteAssignments()) << count;
+        EXPECT_TRUE(sim.requests("keyboard", 0x09).empty()) << count;
+        EXPECT_TRUE(keyboard->LastTableWriteFailed()) << count;
+        EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText}) << count;
+    }
+    // A keyboard that does not answer: the table write still returns 1, and the user is told.
+    sim.run({"poke", "keyboard", "info", "5", "7e"});
+    notices.clear();
+    sim.run({"mute", "keyboard", "1"});
+    EXPECT_EQ(keyboard->WriteKeyTable(0, keyboard->GetKeyList()), 1);
+    EXPECT_TRUE(keyboard->LastTableWriteFailed());
+    SetDeviceNoticeHandler(previous);
+}
+
+} // namespace
+} // namespace orvid::test
