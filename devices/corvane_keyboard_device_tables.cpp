@@ -129,8 +129,8 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macroIndices)
 {
     m_tableWriteFailed = false;
     std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
-    if (IsOpen()) {
-        ReadInfo(info);
+    if (IsOpen() && !ReadInfo(info)) {
+        m_tableWriteFailed = true;
     }
     const QString folder = GetUserDataFolder();
     const Json::Value macroList = ReadMacroList(folder);

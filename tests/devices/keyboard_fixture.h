@@ -42,7 +42,13 @@ protected:
         return device;
     }
 
-    QString DataFolder() const { return m_data.path() + QStringLiteral("/Orvid Sync/keyboard/"); }
+    // The keyboard's data folder (made when missing).
+    QString DataFolder() const
+    {
+        const QString folder = DeviceDataFolder(QStringLiteral("keyboard"));
+        EXPECT_EQ(folder, m_data.path() + QStringLiteral("/Orvid Sync/keyboard/"));
+        return folder;
+    }
 
     // Writes the macro list "macro.config" with one macro per element of `events` (macro i is named
     // "m<i>", its file "g<i>.mac").

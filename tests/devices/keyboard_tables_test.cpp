@@ -225,12 +225,18 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
         EXPECT_TRUE(keyboard->LastTableWriteFailed()) << count;
         EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText}) << count;
     }
-    // A keyboard that does not answer: the table write still returns 1, and the user is told.
+    // A keyboard that loses a request: the table write still returns 1, the failure is kept, and
+    // the user is told.
     sim.run({"poke", "keyboard", "info", "5", "7e"});
+    keyboard->LoadFromDevice();
     notices.clear();
     sim.run({"mute", "keyboard", "1"});
     EXPECT_EQ(keyboard->WriteKeyTable(0, keyboard->GetKeyList()), 1);
     EXPECT_TRUE(keyboard->LastTableWriteFailed());
+    sim.run({"mute", "keyboard", "1"});
+    EXPECT_FALSE(keyboard->WriteAssignments());
+    EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText});
+    EXPECT_TRUE(keyboard->WriteAssignments());
     SetDeviceNoticeHandler(previous);
 }
 
