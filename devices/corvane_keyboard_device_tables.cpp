@@ -49,9 +49,14 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
     KeyTableBuild build;
     {
         std::lock_guard lock(m_mapLock);
-        std::vector<uint8_t> start(m_keyTable.begin(),
-                                   m_keyTable.begin() + std::min<size_t>(m_keyTable.size(), 3 * keyCount));
-        start.resize(3 * keyCount, 0);
+        if (m_keyTable.size() < 3u * keyCount) {
+            // The keyboard's own table was never read: writing would replace the keys no
+            // position knows with zeros.
+            platform::trace("键盘: 按键表未读取, 不写按键表");
+            m_tableWriteFailed = true;
+            return 1;
+        }
+        const std::vector<uint8_t> start(m_keyTable.begin(), m_keyTable.begin() + 3 * keyCount);
         build = BuildKeyTable(start, m_maps, assignments, macroCount);
     }
     TraceFailure("开始", sendBegin(m_channel));

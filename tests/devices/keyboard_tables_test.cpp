@@ -211,6 +211,12 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     std::vector<QString> notices;
     const DeviceNoticeHandler previous =
         SetDeviceNoticeHandler([&](QWidget*, const QString& key, int) { notices.push_back(key); });
+    // Before the keyboard's own table was read nothing can be written over it.
+    sim.log("keyboard");
+    EXPECT_EQ(keyboard->WriteKeyTable(0, DefaultKeyList()), 1);
+    EXPECT_TRUE(keyboard->LastTableWriteFailed());
+    EXPECT_TRUE(sim.requests("keyboard", 0x09).empty());
+
     keyboard->LoadFromDevice();
     const KeyPositionMaps learnt = keyboard->GetPositionMaps();
     for (const char* count : {"ab", "00"}) { // 171 keys (513 bytes), no keys
