@@ -2,7 +2,9 @@
 #include "devices/corvane_keyboard_device.h"
 
 #include "device_io/command_set.h"
+#include "macros/key_tables.h"
 #include "pages/device_key_button.h"
+#include "platform/ui_language.h"
 
 namespace orvid {
 
@@ -42,6 +44,21 @@ bool CCorvaneKeyboardDevice::IsLinked()
 
 // ---- key picture ----
 
+namespace {
+
+// The selected key is drawn checked; a key button takes the checked state only from here.
+void ShowSelected(CDeviceKeyButtonUI* button, bool selected)
+{
+    if (selected && !button->isCheckable()) {
+        button->setCheckable(true);
+    }
+    if (button->isCheckable()) {
+        button->setChecked(selected);
+    }
+}
+
+} // namespace
+
 void CCorvaneKeyboardDevice::MarkKeyButtons()
 {
     for (int p = 0; p < kKeyboardKeyPositions && p < static_cast<int>(m_keyList.size()); ++p) {
@@ -52,7 +69,7 @@ void CCorvaneKeyboardDevice::MarkKeyButtons()
         const KeyListEntry& record = m_keyList[static_cast<size_t>(p)];
         const bool assigned = record.current.Packed() != record.defaultAssignment.Packed();
         button->SetKeySetHidden(assigned ? 0 : 1);
-        button->setChecked(p == m_selectedKey);
+        ShowSelected(button, p == m_selectedKey);
     }
 }
 
@@ -72,13 +89,44 @@ void CCorvaneKeyboardDevice::SelectSecondKey(int key)
         }
         const KeyListEntry& record = m_secondKeyList[static_cast<size_t>(p)];
         button->SetKeySetHidden(record.current.Packed() != record.defaultAssignment.Packed() ? 0 : 1);
-        button->setChecked(p == key);
+        ShowSelected(button, p == key);
     }
+}
+
+QString CCorvaneKeyboardDevice::KeyFunctionText(const KeyAssignmentBytes& a) const
+{
+    QString name;
+    if (IsMacroAssignment(a)) {
+        if (a.a1 < m_nameLists.macroNames.size()) {
+            name = m_nameLists.macroNames[a.a1];
+        }
+    } else {
+        name = KeyFunctionName(a.a2, a.a1, a.a0);
+    }
+    return name.isEmpty() ? CResourceManager::GetInstance().GetText(QStringLiteral("com_key_nothing")) : name;
 }
 
 void CCorvaneKeyboardDevice::ShowKeyFunctions()
 {
-    MarkKeyButtons();
+    const CResourceManager& texts = CResourceManager::GetInstance();
+    const QString keySet = texts.GetText(QStringLiteral("Key_Set"));
+    for (int p = 0; p < kKeyboardKeyPositions && p < static_cast<int>(m_keyList.size()); ++p) {
+        CDeviceKeyButtonUI* button = KeyButton(p);
+        if (!button) {
+            continue;
+        }
+        // The key's own name is its title; its tool text says what it does now, and the key-set
+        // mark shows when that is something else.
+        const KeyCode& own = kDefaultKeyCodes[static_cast<size_t>(p)];
+        const QString ownName = KeyFunctionName(own.type, own.data1, own.data2);
+        const QString function = KeyFunctionText(m_keyList[static_cast<size_t>(p)].current);
+        if (!ownName.isEmpty()) {
+            button->setAccessibleName(ownName);
+        }
+        button->SetKeySetHidden(function.compare(ownName, Qt::CaseInsensitive) != 0 ? 0 : 1);
+        button->setToolTip(keySet + function);
+        ShowSelected(button, p == m_selectedKey);
+    }
 }
 
 // ---- state ----

@@ -113,7 +113,9 @@ public:
     // ---- key picture ----
     void SelectKey(int key) override;
     void SelectSecondKey(int key) override;
-    // Shows every key's function on its button (tool text, key-set mark).
+    // Shows every key's function on its button: the key's own name as its title (accessible
+    // name), "Key_Set" and the function's name as its tool text, the key-set mark when the
+    // function is not the key's own.
     void ShowKeyFunctions();
 
     // ---- state, for the pages ----
@@ -152,6 +154,9 @@ private:
     void ApplyProfileEvent(uint32_t code);
     void ShowOptionsOnPage();
     void MarkKeyButtons();
+    // The name of what an assignment does: the key function's name, the macro's name, or
+    // "com_key_nothing".
+    QString KeyFunctionText(const KeyAssignmentBytes& assignment) const;
     // Traces a failed command of a table write and remembers it.
     void TraceFailure(const char* what, int result);
 

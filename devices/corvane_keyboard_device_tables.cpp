@@ -8,10 +8,22 @@
 
 #include "device_io/command_set.h"
 #include "devices/device_notice.h"
-#include "devices/keyboard_macro_files.h"
+#include "devices/keyboard_macro_area.h"
+#include "macros/macro_store.h"
 #include "platform/trace.h"
 
 namespace orvid {
+
+namespace {
+
+CMacroStore MacroStoreOf(const QString& folder)
+{
+    CMacroStore store;
+    store.SetFolder(folder);
+    return store;
+}
+
+} // namespace
 
 void CCorvaneKeyboardDevice::TraceFailure(const char* what, int result)
 {
@@ -23,7 +35,7 @@ void CCorvaneKeyboardDevice::TraceFailure(const char* what, int result)
 
 std::vector<int> CCorvaneKeyboardDevice::CollectMacroIndices()
 {
-    const int macroCount = MacroCountOf(ReadMacroList(GetUserDataFolder()));
+    const int macroCount = MacroStoreOf(GetUserDataFolder()).Count();
     std::lock_guard lock(m_mapLock);
     return CollectMacroNumbers(m_maps, m_keyList, macroCount);
 }
@@ -45,7 +57,7 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
         m_tableWriteFailed = true;
         return 1;
     }
-    const int macroCount = MacroCountOf(ReadMacroList(GetUserDataFolder()));
+    const int macroCount = MacroStoreOf(GetUserDataFolder()).Count();
     KeyTableBuild build;
     {
         std::lock_guard lock(m_mapLock);
@@ -137,15 +149,22 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macroIndices)
     if (IsOpen() && !ReadInfo(info)) {
         m_tableWriteFailed = true;
     }
-    const QString folder = GetUserDataFolder();
-    const Json::Value macroList = ReadMacroList(folder);
-    if (macroList.isNull() || macroIndices.empty()) {
+    const CMacroStore store = MacroStoreOf(GetUserDataFolder());
+    const int macroCount = store.Count();
+    if (macroCount == 0 || macroIndices.empty()) {
         return 0;
     }
     std::vector<MacroEventList> macros;
     macros.reserve(macroIndices.size());
     for (int number : macroIndices) {
-        macros.push_back(ReadMacroEvents(folder, macroList, number).value_or(MacroEventList{}));
+        // A number beyond the list, or a macro file that is missing or not valid, plays nothing.
+        MacroEventList events;
+        if (number >= 0 && number < macroCount) {
+            for (const MacroEvent& event : store.LoadEventsAt(number)) {
+                events.push_back(event.DeviceForm());
+            }
+        }
+        macros.push_back(std::move(events));
     }
     const size_t length = MacroAreaLength(macros);
     const size_t capacity = kMacroAreaUnit * info[6];
@@ -165,10 +184,10 @@ int CCorvaneKeyboardDevice::WriteMacros(const std::vector<int>& macroIndices)
 
 void CCorvaneKeyboardDevice::RepairMacroReferences()
 {
-    const int macroCount = MacroCountOf(ReadMacroList(GetUserDataFolder()));
+    const int macroCount = MacroStoreOf(GetUserDataFolder()).Count();
     bool changed = false;
     for (KeyListEntry& record : m_keyList) {
-        if (IsMacroCode(record.current) && record.current.a1 >= macroCount) {
+        if (IsMacroAssignment(record.current) && record.current.a1 >= macroCount) {
             record.current = record.defaultAssignment;
             changed = true;
         }

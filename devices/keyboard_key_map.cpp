@@ -57,11 +57,6 @@ int PositionOfKeyIndex(const KeyPositionMaps& maps, int keyIndex)
     return -1;
 }
 
-bool IsMacroCode(const KeyAssignmentBytes& code)
-{
-    return code.a2 == kMacroKeyType || code.a2 == kMacroKeyTypeAlt;
-}
-
 std::vector<KeyListEntry> DefaultKeyList()
 {
     std::vector<KeyListEntry> list;
@@ -83,7 +78,7 @@ KeyTableBuild BuildKeyTable(const std::vector<uint8_t>& deviceTable, const KeyPo
             continue;
         }
         KeyListEntry record = RecordOf(assignments, p);
-        if (IsMacroCode(record.current)) {
+        if (IsMacroAssignment(record.current)) {
             const int number = record.current.a1;
             if (number < macroCount) {
                 auto it = std::find(build.macroNumbers.begin(), build.macroNumbers.end(), number);
@@ -114,7 +109,7 @@ std::vector<int> CollectMacroNumbers(const KeyPositionMaps& maps,
             continue;
         }
         const KeyListEntry record = RecordOf(assignments, p);
-        if (IsMacroCode(record.current) && record.current.a1 < macroCount &&
+        if (IsMacroAssignment(record.current) && record.current.a1 < macroCount &&
             std::find(numbers.begin(), numbers.end(), record.current.a1) == numbers.end()) {
             numbers.push_back(record.current.a1);
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devices/default_key_table.h"
+#include "macros/macro_assignments.h"
 #include "profiles/profile_records.h"
 
 #include <array>
@@ -20,10 +21,6 @@ constexpr std::size_t kKeyTableBufferSize = 512;
 constexpr int kMaxKeyIndices = 170;
 // A position without a key index or without a light.
 constexpr uint8_t kNoKeyIndex = 255;
-
-// Macro key types: byte 1 of the code is a macro number.
-constexpr uint8_t kMacroKeyType = 0x70;
-constexpr uint8_t kMacroKeyTypeAlt = 0x71;
 
 struct KeyPositionMaps
 {
@@ -49,8 +46,6 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
 
 // The position whose key index is k; -1 when none.
 int PositionOfKeyIndex(const KeyPositionMaps& maps, int keyIndex);
-
-bool IsMacroCode(const KeyAssignmentBytes& code);
 
 // The record list of positions 0-169 with every record at its default code.
 std::vector<KeyListEntry> DefaultKeyList();

@@ -12,12 +12,6 @@ void PutLe16(std::vector<uint8_t>& bytes, std::size_t at, std::size_t value)
 
 } // namespace
 
-MacroEventBytes EncodeMacroEvent(uint16_t delay, uint8_t type, bool down, uint8_t button)
-{
-    return {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8),
-            static_cast<uint8_t>((type & 0x7F) | (down ? 0x80 : 0x00)), button};
-}
-
 std::size_t MacroAreaLength(const std::vector<MacroEventList>& macros)
 {
     std::size_t length = kMacroAreaHeaderSize + 6 * macros.size();

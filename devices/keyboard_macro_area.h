@@ -17,16 +17,14 @@
 
 namespace orvid {
 
-// One macro action as the keyboard plays it: delay (little-endian), type with bit 7 set for a
-// press ("down"), button.
+// One macro action as the keyboard plays it (MacroEvent::DeviceForm): delay (little-endian), type
+// with bit 7 set for a press ("down"), button.
 using MacroEventBytes = std::array<uint8_t, 4>;
 using MacroEventList = std::vector<MacroEventBytes>;
 
 constexpr uint16_t kMacroAreaMagic = 0x55AA;
 constexpr std::size_t kMacroAreaHeaderSize = 16;
 constexpr std::size_t kMacroAreaUnit = 128;
-
-MacroEventBytes EncodeMacroEvent(uint16_t delay, uint8_t type, bool down, uint8_t button);
 
 // L for these macros.
 std::size_t MacroAreaLength(const std::vector<MacroEventList>& macros);

@@ -1,10 +1,10 @@
-// Input: byte 0 the key count of the information block, byte 1 selects what else to read, then
-// the bytes of a key table, a key-light table and a settings block (zero-filled when short); with
-// byte 1 odd the rest is also read as a macro file.
+// Input: byte 0 the key count of the information block, byte 1 the number of macros and whether
+// (odd) the rest is also taken as macro events, then the bytes of a key table, a key-light table and
+// a settings block (zero-filled when short).
 #include "devices/keyboard_key_map.h"
-#include "devices/keyboard_macro_files.h"
+#include "devices/keyboard_macro_area.h"
 #include "devices/keyboard_settings_block.h"
-#include "profiles/json_file_helper.h"
+#include "macros/macro_event.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,14 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     if (macro) {
-        Json::Value file;
-        if (JsonFileHelper::ParseJsonText(std::string(rest.begin(), rest.end()), &file)) {
-            const MacroEventList events = EncodeMacroEvents(file);
-            const std::vector<MacroEventList> macros = {events, events};
-            const std::vector<uint8_t> area = BuildMacroArea(macros);
-            if (area.size() != MacroAreaLength(macros)) {
-                __builtin_trap();
-            }
+        MacroEventList events;
+        for (size_t i = 0; i + 4 <= rest.size() && events.size() < 250; i += 4) {
+            MacroEvent event;
+            event.delay = static_cast<uint16_t>(rest[i] | rest[i + 1] << 8);
+            event.type = rest[i + 2] & 0x7F;
+            event.action = (rest[i + 3] & 1) ? "down" : "up";
+            event.button = rest[i + 3];
+            events.push_back(event.DeviceForm());
+        }
+        const std::vector<MacroEventList> macros = {events, events};
+        const std::vector<uint8_t> area = BuildMacroArea(macros);
+        if (area.size() != MacroAreaLength(macros) || area[0] != 0xAA || area[1] != 0x55) {
+            __builtin_trap();
         }
     }
     return 0;

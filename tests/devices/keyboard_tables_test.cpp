@@ -1,9 +1,14 @@
 // The keyboard's key layout, key tables and macros, end to end through the simulated keyboard: what
 // the device object learnt and wrote is read back from the simulator's memory and packet log.
 #include "devices/device_notice.h"
+#include "pages/device_key_button.h"
+#include "pages/select_panel.h"
+#include "platform/ui_language.h"
 #include "tests/devices/keyboard_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace orvid::test {
 namespace {
@@ -244,6 +249,53 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText});
     EXPECT_TRUE(keyboard->WriteAssignments());
     SetDeviceNoticeHandler(previous);
+}
+
+TEST_F(KeyboardTables, KeysShowTheirFunctionOnThePicture)
+{
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage(
+        QString::fromUtf8(std::getenv("ORVID_SOURCE_DIR")) + QStringLiteral("/skin/lan_en.xml")));
+    WriteMacros({R"([{"Action": "down", "Button": 4, "Type": 10, "Delay": "5"}])"});
+    keyboard->SetKeyCount(kKeyboardKeyPositions);
+    keyboard->SetPageLayoutPath(QStringLiteral("keyboarddevice.ui"));
+    auto* panel = new CSelectPanelUI(keyboard.get());
+    panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
+    std::map<int, CDeviceKeyButtonUI*> keys;
+    for (int position : {1, 2, 3, 64}) {
+        keys[position] = new CDeviceKeyButtonUI(panel);
+        keys[position]->setObjectName(QStringLiteral("key_%1").arg(position));
+    }
+    keyboard->BindDevicePage();
+    keyboard->LoadFromDevice();
+    std::vector<KeyListEntry> list = DefaultKeyList();
+    list[64] = Assign(64, 0x20, 0x00, 0x05); // A types B
+    list[1] = Assign(1, 0x70, 0, 0);         // F1 plays macro 0
+    list[2] = Assign(2, 0x71, 4, 0);         // F2: a macro that is not in the list
+    keyboard->SetKeyList(list);
+    keyboard->ShowKeyFunctions();
+
+    struct Case
+    {
+        int position;
+        const char* title;
+        const char* tip;
+        int keySetHidden;
+    };
+    const Case cases[] = {
+        {64, "A", "Key function: B", 0},
+        {1, "F1", "Key function: m0", 0},
+        {2, "F2", "Key function: None", 0},
+        {3, "F3", "Key function: F3", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys[c.position]->accessibleName().toStdString(), c.title) << c.position;
+        EXPECT_EQ(keys[c.position]->toolTip().toStdString(), c.tip) << c.position;
+        EXPECT_EQ(keys[c.position]->KeySetHidden(), c.keySetHidden) << c.position;
+    }
+    keyboard->SelectKey(3);
+    for (const auto& [position, button] : keys) {
+        EXPECT_EQ(button->isChecked(), position == 3) << position;
+    }
 }
 
 } // namespace
