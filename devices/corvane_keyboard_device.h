@@ -147,7 +147,8 @@ protected:
 
 private:
     // First step of the load: the key table and key-light table, and the maps built from them.
-    void ReadKeyTables();
+    // True when the information block was read.
+    bool ReadKeyTables();
     // Reads the information block and keeps it; false when the read failed.
     bool ReadInfo(std::array<uint8_t, kInfoBlockSize>& info);
     // The keyboard's profile number and byte 17 from a profile event, then the page (UI thread).

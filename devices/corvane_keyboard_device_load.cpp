@@ -25,21 +25,21 @@ bool CCorvaneKeyboardDevice::ReadInfo(std::array<uint8_t, kInfoBlockSize>& info)
     return true;
 }
 
-void CCorvaneKeyboardDevice::ReadKeyTables()
+bool CCorvaneKeyboardDevice::ReadKeyTables()
 {
     if (!IsOpen()) {
-        return;
+        return false;
     }
     sendBegin(m_channel);
     std::array<uint8_t, kInfoBlockSize> info{};
-    ReadInfo(info);
+    const bool infoRead = ReadInfo(info);
     const int keyCount = info[5];
     // 3 bytes per key index in a 512-byte table: a keyboard reporting more than 170 keys (or none)
     // keeps the tables it had.
     if (!KeyCountFits(keyCount) || !m_channel.setMaxBlockLength(static_cast<uint16_t>(3 * keyCount))) {
         platform::tracef("键盘: 按键数 %d 不合适, 不读按键表", keyCount);
         sendEnd(m_channel);
-        return;
+        return infoRead;
     }
     std::vector<uint8_t> keys(kKeyTableBufferSize, 0);
     std::vector<uint8_t> lights(kKeyTableBufferSize, 0);
@@ -61,19 +61,21 @@ void CCorvaneKeyboardDevice::ReadKeyTables()
     if (m_keyTable.size() >= 3u * keyCount && m_keyLightTable.size() >= static_cast<size_t>(keyCount)) {
         m_maps = BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount);
     }
+    return infoRead;
 }
 
 void CCorvaneKeyboardDevice::LoadFromDevice()
 {
-    ReadKeyTables();
+    const bool infoRead = ReadKeyTables();
     LoadProfile();
     ReadSettings();
     ApplyProfileToPage();
     StartLightThread();
 
     std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
-    if (IsOpen() && info[7] == 0) {
-        // The keyboard learns that this program has taken it over.
+    if (IsOpen() && infoRead && info[7] == 0) {
+        // The keyboard learns that this program has taken it over. Only a block read from it in
+        // this load goes back: anything else would overwrite its key count and capacity.
         info[7] = 1;
         const int result = writeInfoBlock(m_channel, info.data());
         if (result == kResultOk) {

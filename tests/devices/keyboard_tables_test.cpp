@@ -72,6 +72,16 @@ TEST_F(KeyboardTables, LoadRunsTheWholeSequenceAndCreatesTheFirstProfile)
     EXPECT_EQ(json.ReadJsonFile(DataFolder() + QStringLiteral("ProfileList.ini")), list);
 }
 
+TEST_F(KeyboardTables, AnInformationBlockThatWasNotReadIsNeverWrittenBack)
+{
+    const std::vector<uint8_t> info = sim.dump("keyboard", "info");
+    sim.run({"mute", "keyboard", "2"}); // begin and the information block are lost
+    sim.log("keyboard");
+    keyboard->LoadFromDevice();
+    EXPECT_TRUE(sim.requests("keyboard", 0x04).empty());
+    EXPECT_EQ(sim.dump("keyboard", "info"), info);
+}
+
 TEST_F(KeyboardTables, PositionMapsFollowTheKeyboardsOwnOrder)
 {
     struct Case
