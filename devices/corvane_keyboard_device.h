@@ -67,7 +67,9 @@ public:
     void LoadLightLists() override;
     void SetProfilePaths() override;
     QString GetProfileName() override;
+    // Saves the profile; a failed save is told to the user (StoreProfile(false) only traces it).
     void SaveProfile() override;
+    bool StoreProfile(bool tellUser);
     void ReloadProfile() override;
 
     // ---- key tables and macros ----

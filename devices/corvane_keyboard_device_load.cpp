@@ -3,6 +3,7 @@
 
 #include "device_io/command_set.h"
 #include "platform/trace.h"
+#include "platform/ui_message_box.h"
 #include "platform/ui_window.h"
 #include "platform/window_messages.h"
 #include "profiles/profile_list_file.h"
@@ -139,11 +140,24 @@ QString CCorvaneKeyboardDevice::GetProfileName()
     return m_profile.GetProfileName();
 }
 
+bool CCorvaneKeyboardDevice::StoreProfile(bool tellUser)
+{
+    if (m_profile.GetProfilePath().isEmpty()) {
+        return false;
+    }
+    if (m_profile.Save()) {
+        return true;
+    }
+    platform::trace(QStringLiteral("键盘: 配置保存失败: ") + m_profile.LastWriteError());
+    if (tellUser) {
+        ShowSaveFailed(this, m_profile.GetProfilePath(), 96, m_profile.LastWriteError());
+    }
+    return false;
+}
+
 void CCorvaneKeyboardDevice::SaveProfile()
 {
-    if (!m_profile.GetProfilePath().isEmpty() && !m_profile.Save()) {
-        platform::trace(QStringLiteral("键盘: 配置保存失败: ") + m_profile.LastWriteError());
-    }
+    StoreProfile(true);
 }
 
 void CCorvaneKeyboardDevice::ReloadProfile()

@@ -97,7 +97,8 @@ int CCorvaneKeyboardDevice::ReadSettings()
     light.zzccLedMode = view.groupMode;
     light.customGroup = view.customGroup;
     m_profile.SetLightInfo(light);
-    SaveProfile();
+    // Part of the load: a failed save is traced, the user is not interrupted.
+    StoreProfile(false);
     return 1;
 }
 

@@ -1,8 +1,8 @@
 #include "devices/device_notice.h"
 
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
 
-#include <QMessageBox>
 #include <QWidget>
 
 #include <mutex>
@@ -16,12 +16,8 @@ DeviceNoticeHandler g_handler;
 
 void DefaultNotice(QWidget* device, const QString& languageKey, int number)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, CResourceManager::GetInstance().GetText("app_name"),
-                                DeviceNoticeText(languageKey, number), QMessageBox::Ok,
-                                device ? device->window() : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAccessibleName(languageKey);
-    box->open();
+    QWidget* window = device ? device->window() : nullptr;
+    ShowMessageBox(window, QString(), DeviceNoticeText(languageKey, number), 96, false);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Notices a device shows the user about its own work (a table the device did not take, macros that
 // do not fit). The text is a language key; a number, when given, fills its "%d".
-// The main window may route the notices to its own message window; the default opens a message box
-// over the device's window.
+// By default the program's message window shows them over the device's window; tests (and a caller
+// that gathers notices) may install their own handler.
 #pragma once
 
 #include <QString>
