@@ -33,14 +33,6 @@ public:
     using QWidget::QWidget;
 };
 
-// key assignment page
-class CKeySetControlUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // profile page
 class CDeviceProfileUI : public QWidget
 {

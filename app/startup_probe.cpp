@@ -3,7 +3,9 @@
 #include "app/device_option.h"
 #include "app/main_wnd.h"
 #include "app/windows/music_wnd.h"
+#include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
+#include "pages/key_set_control.h"
 #include "platform/ui_menu.h"
 
 #include <QCoreApplication>
@@ -101,6 +103,48 @@ void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix
     }
 }
 
+// The keyboard's key page with a chosen key and three of its functions open (shown, not applied).
+void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
+{
+    CDeviceList& devices = window->DeviceList();
+    for (int i = 0; i < int(devices.Tabs().size()); ++i) {
+        CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
+        auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(tab->GetDevice());
+        CKeySetControlUI* page = keyboard ? keyboard->KeyPage() : nullptr;
+        if (!tab->IsShown() || !page)
+            continue;
+        devices.SelectTab(i);
+        auto* pages = keyboard->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+        auto* keyPages = keyboard->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
+        if (!pages || !keyPages || keyPages->indexOf(page) < 0)
+            continue;
+        const int page0 = pages->currentIndex(), keyPage0 = keyPages->currentIndex();
+        pages->setCurrentIndex(0);
+        keyPages->setCurrentIndex(keyPages->indexOf(page));
+        keyboard->SelectKey(64); // A
+        KeyPageState key = page->PageState();
+        key.function = kKeyFunctionKeyboard;
+        key.modifier = 1;
+        key.keyUsage = 0x06;
+        key.keyNameKey = "keyboard_key_C";
+        KeyPageState media = page->PageState();
+        media.function = kKeyFunctionMedia;
+        media.media = 6;
+        KeyPageState macro = page->PageState();
+        macro.function = kKeyFunctionMacro;
+        macro.macro = -1;
+        macro.playMode = 4;
+        macro.repeat = 3;
+        for (const auto& [name, state] : {std::pair{"keyboard", key}, {"media", media}, {"macro", macro}}) {
+            page->ShowPageState(state);
+            Save(window, dir, QStringLiteral("keypage_%1%2.png").arg(QLatin1String(name), suffix));
+        }
+        keyboard->SelectKey(-1);
+        pages->setCurrentIndex(page0);
+        keyPages->setCurrentIndex(keyPage0);
+    }
+}
+
 void TakeScreenshots(CMainWnd* window, const QString& dir)
 {
     QDir().mkpath(dir);
@@ -108,9 +152,11 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     // The language in use (Chinese unless one was stored), then English.
     Save(window, dir, QStringLiteral("main.png"));
     SaveDevicePages(window, dir, QString());
+    SaveKeyPages(window, dir, QString());
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
     SaveDevicePages(window, dir, QStringLiteral("_en"));
+    SaveKeyPages(window, dir, QStringLiteral("_en"));
     window->ApplyLanguage(language < 0 ? 0 : language);
     window->SetDPI(144);
     Save(window, dir, QStringLiteral("main_dpi144.png"));

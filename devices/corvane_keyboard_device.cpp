@@ -4,6 +4,7 @@
 #include "device_io/command_set.h"
 #include "macros/key_tables.h"
 #include "pages/device_key_button.h"
+#include "pages/key_set_control.h"
 #include "platform/ui_language.h"
 
 namespace orvid {
@@ -35,6 +36,56 @@ void CCorvaneKeyboardDevice::InitDevicePage()
     BindKeyPanel(panel ? panel : FindControlOfClass(kSelectPanelClass));
     LoadLightLists();
     MarkKeyButtons();
+    BindKeyPage();
+}
+
+void CCorvaneKeyboardDevice::BindKeyPage()
+{
+    // A click on a key of the picture chooses it for the key page.
+    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+        if (CDeviceKeyButtonUI* button = KeyButton(p)) {
+            connect(
+                button, &QAbstractButton::clicked, this, [this, p] { SelectKey(p); }, Qt::UniqueConnection);
+        }
+    }
+    CKeySetControlUI* page = KeyPage();
+    if (!page) {
+        return;
+    }
+    page->Bind();
+    page->SetDeviceKind(kClassKind);
+    ShowMacroNamesOnKeyPage();
+    CKeySetControlUI::DeviceHooks hooks;
+    hooks.apply = [this](const KeyListEntry& entry) { StoreKeyEntry(entry); };
+    hooks.write = [this] { return WriteAssignments(); };
+    page->SetDeviceHooks(std::move(hooks));
+}
+
+CKeySetControlUI* CCorvaneKeyboardDevice::KeyPage() const
+{
+    return findChild<CKeySetControlUI*>();
+}
+
+void CCorvaneKeyboardDevice::ShowMacroNamesOnKeyPage()
+{
+    if (CKeySetControlUI* page = KeyPage()) {
+        QStringList names;
+        for (const QString& name : m_nameLists.macroNames) {
+            names.append(name);
+        }
+        page->SetMacroNames(names);
+    }
+}
+
+void CCorvaneKeyboardDevice::StoreKeyEntry(const KeyListEntry& entry)
+{
+    const int key = m_selectedKey;
+    if (key < 0 || key >= static_cast<int>(m_keyList.size())) {
+        return;
+    }
+    KeyListEntry& record = m_keyList[static_cast<size_t>(key)];
+    record.current = {record.current.keyIndex, entry.current.a2, entry.current.a1, entry.current.a0};
+    ShowKeyFunctions();
 }
 
 bool CCorvaneKeyboardDevice::IsLinked()
@@ -77,6 +128,10 @@ void CCorvaneKeyboardDevice::SelectKey(int key)
 {
     CCorvaneUSBDevice::SelectKey(key);
     MarkKeyButtons();
+    CKeySetControlUI* page = KeyPage();
+    if (page && key >= 0 && key < static_cast<int>(m_keyList.size())) {
+        page->ShowKey(m_keyList[static_cast<size_t>(key)]);
+    }
 }
 
 void CCorvaneKeyboardDevice::SelectSecondKey(int key)

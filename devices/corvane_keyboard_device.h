@@ -20,6 +20,8 @@
 
 namespace orvid {
 
+class CKeySetControlUI;
+
 class CCorvaneKeyboardDevice : public CCorvaneUSBDevice
 {
     Q_OBJECT
@@ -119,6 +121,10 @@ public:
     // name), "Key_Set" and the function's name as its tool text, the key-set mark when the
     // function is not the key's own.
     void ShowKeyFunctions();
+    // The device page's key assignment page, or none.
+    CKeySetControlUI* KeyPage() const;
+    // Stores an assignment the key page built for the selected key, and shows it on the picture.
+    void StoreKeyEntry(const KeyListEntry& entry);
 
     // ---- state, for the pages ----
     KeyPositionMaps GetPositionMaps() const;
@@ -156,6 +162,9 @@ private:
     // The keyboard's profile number and byte 17 from a profile event, then the page (UI thread).
     void ApplyProfileEvent(uint32_t code);
     void ShowOptionsOnPage();
+    // Connects the key picture and the key page to this keyboard.
+    void BindKeyPage();
+    void ShowMacroNamesOnKeyPage();
     void MarkKeyButtons();
     // The name of what an assignment does: the key function's name, the macro's name, or
     // "com_key_nothing".

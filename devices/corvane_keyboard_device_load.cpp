@@ -182,6 +182,7 @@ void CCorvaneKeyboardDevice::LoadLightLists()
         return;
     }
     ReadLightNameLists(GetDeviceSlot(), folder, GetDefaultDataFolder(), &m_nameLists);
+    ShowMacroNamesOnKeyPage();
 }
 
 } // namespace orvid

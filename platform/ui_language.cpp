@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@ namespace orvid {
 namespace {
 constexpr const char* kTextKey = "orvid_text_key";
 constexpr const char* kTipKey = "orvid_tip_key";
+constexpr const char* kAccessibleKey = "orvid_accessible_key";
 
 QString ReadText(QWidget* w)
 {
@@ -113,6 +115,22 @@ void CResourceManager::SetControlToolTip(QWidget* control, const QString& keyOrT
     control->setToolTip(GetInstance().GetText(keyOrText));
 }
 
+void CResourceManager::SetControlAccessibleName(QWidget* control, const QString& keyOrText)
+{
+    if (!control)
+        return;
+    control->setProperty(kAccessibleKey, keyOrText);
+    control->setAccessibleName(GetInstance().GetText(keyOrText));
+}
+
+void CResourceManager::AddComboItem(QComboBox* combo, const QString& keyOrText, const QVariant& data)
+{
+    if (!combo)
+        return;
+    combo->addItem(GetInstance().GetText(keyOrText), data);
+    combo->setItemData(combo->count() - 1, keyOrText, kItemTextKeyRole);
+}
+
 QString CResourceManager::ControlTextKey(QWidget* control)
 {
     return control ? control->property(kTextKey).toString() : QString();
@@ -137,6 +155,15 @@ void CResourceManager::BindTexts(QWidget* root) const
         }
         if (!w->property(kTipKey).isValid() && !w->toolTip().isEmpty())
             w->setProperty(kTipKey, w->toolTip());
+        if (!w->property(kAccessibleKey).isValid() && !w->accessibleName().isEmpty())
+            w->setProperty(kAccessibleKey, w->accessibleName());
+        // A combo's items from a layout carry their keys as their texts.
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) {
+                if (!combo->itemData(i, kItemTextKeyRole).isValid())
+                    combo->setItemData(i, combo->itemText(i), kItemTextKeyRole);
+            }
+        }
         ApplyText(w);
     }
 }
@@ -149,6 +176,16 @@ void CResourceManager::ApplyText(QWidget* w) const
     const QVariant tip = w->property(kTipKey);
     if (tip.isValid())
         w->setToolTip(GetText(tip.toString()));
+    const QVariant accessible = w->property(kAccessibleKey);
+    if (accessible.isValid())
+        w->setAccessibleName(GetText(accessible.toString()));
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < combo->count(); ++i) {
+            const QVariant key = combo->itemData(i, kItemTextKeyRole);
+            if (key.isValid())
+                combo->setItemText(i, GetText(key.toString()));
+        }
+    }
 }
 
 void CResourceManager::ReloadText(QWidget* root) const

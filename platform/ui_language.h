@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
+
 namespace orvid {
 
 // Parses a language file's bytes into its id -> text table. Returns false (table left empty) when
@@ -44,6 +46,12 @@ public:
     // the text shown, which depends on the language.
     static QString ControlTextKey(QWidget* control);
     static QString ControlToolTipKey(QWidget* control);
+    // The accessible name from a key; a layout's accessible names are keys as well.
+    static void SetControlAccessibleName(QWidget* control, const QString& keyOrText);
+    // Appends a combo item whose text is a key (kept in kItemTextKeyRole for reloads); the items a
+    // layout gives a combo are keys too.
+    static void AddComboItem(QComboBox* combo, const QString& keyOrText, const QVariant& data = {});
+    static constexpr int kItemTextKeyRole = Qt::UserRole + 0x4B;
 
     // Remembers the texts of a freshly built tree as keys and shows them in the language in use.
     void BindTexts(QWidget* root) const;

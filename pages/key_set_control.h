@@ -1,0 +1,104 @@
+// CKeySetControlUI: the key assignment page of a device page. The device hands it the chosen key's
+// assignment and default; the page shows the key's function with its sub-panel and turns every
+// choice of the user back into three assignment bytes, which it hands to the device at once
+// (apply). The write button has the device send the macros the keys use, save the profile and write
+// the key table.
+//
+// Typed keys reach the page through OnTypedKey (scan code and extended flag), called by the desktop
+// input hook while the key text field has the focus.
+#pragma once
+
+#include "pages/key_function_codec.h"
+#include "profiles/profile_records.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QAbstractButton;
+class QStackedWidget;
+
+namespace orvid {
+
+class CKeySetControlUI : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the page needs of its device.
+    struct DeviceHooks
+    {
+        // Stores the entry for the chosen key and refreshes the key picture.
+        std::function<void(const KeyListEntry&)> apply;
+        // Sends the macros, saves the profile, writes the key table; true when the device took it.
+        std::function<bool()> write;
+    };
+
+    static constexpr int kKeyboardKind = 1;
+
+    explicit CKeySetControlUI(QWidget* parent = nullptr);
+
+    // Finds the page's controls by name and connects them; done once, when the page is first used.
+    void Bind();
+    void SetDeviceHooks(DeviceHooks hooks) { m_hooks = std::move(hooks); }
+
+    void ShowKey(const KeyListEntry& entry);
+    void ShowDefault();
+    void ShowWorking();
+    // Encodes the page into the working assignment and returns {working, default}.
+    KeyListEntry Build();
+    // Build, hand to the device, enable the lockable buttons.
+    void Apply();
+    // The write button's flow; true when the device took everything.
+    bool WriteToDevice();
+    void RestoreDefault();
+    void Cancel();
+
+    void SetDeviceKind(int kind);
+    int DeviceKind() const { return m_deviceKind; }
+    void SetMacroNames(const QStringList& names);
+    void AddMacroName(const QString& name);
+    void RemoveMacroName(int number);
+    void ChangeMacroName(const QString& name, int number);
+    void LockButtons(bool enabled);
+    void SetModifierOption(int option);
+    void ResetPanels();
+
+    // A key typed while the text field has the focus: false when the page does not take it.
+    bool OnTypedKey(std::uint8_t scanCode, bool extended);
+
+    // The state the controls show, and the controls set from a state.
+    KeyPageState PageState() const;
+    void ShowPageState(const KeyPageState& state);
+    KeyAssignmentBytes Working() const { return m_working; }
+    KeyAssignmentBytes Default() const { return m_default; }
+
+    // The program that shows an on-screen keyboard, or "" when none is installed.
+    static QString OnScreenKeyboardProgram();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Show(const KeyAssignmentBytes& shown);
+    void OnFunctionChosen();
+    void OnPlayModeChosen();
+    void OnModifierClicked(int option);
+    void StartOnScreenKeyboard();
+    void ShowPanel(int function);
+    int MacroCount() const;
+    template <class T> T* Control(const char* name) const;
+
+    bool m_bound = false;
+    int m_deviceKind = 0;
+    KeyAssignmentBytes m_working;
+    KeyAssignmentBytes m_default;
+    KeyPageState m_panels = DefaultKeyPageState(); // what the panels hold (typed key included)
+    DeviceHooks m_hooks;
+};
+
+} // namespace orvid
