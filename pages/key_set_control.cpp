@@ -303,7 +303,6 @@ void CKeySetControlUI::ShowPageState(const KeyPageState& s)
     SetModifierOption(s.modifier);
     if (auto* text = Control<QLineEdit>(kKeyText)) {
         const bool empty = s.keyNameKey == nullptr || *s.keyNameKey == '\0';
-        CResourceManager::SetControlAccessibleName(text, QStringLiteral("keyset_keyboard_text_name"));
         text->setText(empty ? QString()
                             : CResourceManager::GetInstance().GetText(QString::fromLatin1(s.keyNameKey)));
     }

@@ -356,7 +356,7 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
 {
     UseLanguage("lan_en.xml");
     keyboard->SetPageLayoutPath(QStringLiteral("keyboarddevice.ui"));
-    keyboard->SetKeyCount(112);
+    keyboard->SetKeyCount(kKeyboardKeyPositions);
     auto* panel = new CSelectPanelUI(keyboard.get());
     panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
     auto* f3 = new CDeviceKeyButtonUI(panel);
