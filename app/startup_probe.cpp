@@ -8,6 +8,7 @@
 #include "pages/key_set_control.h"
 #include "platform/ui_menu.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,6 +122,14 @@ void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
         const int page0 = pages->currentIndex(), keyPage0 = keyPages->currentIndex();
         pages->setCurrentIndex(0);
         keyPages->setCurrentIndex(keyPages->indexOf(page));
+        auto* keyTab = keyboard->findChild<QAbstractButton*>(QStringLiteral("key_Op_tab"));
+        QAbstractButton* shownTab = nullptr;
+        for (auto* tab : keyboard->findChildren<QAbstractButton*>()) {
+            if (tab->objectName().endsWith(QLatin1String("_Op_tab")) && tab->isChecked())
+                shownTab = tab;
+        }
+        if (keyTab && keyTab->isCheckable())
+            keyTab->setChecked(true);
         keyboard->SelectKey(64); // A
         KeyPageState key = page->PageState();
         key.function = kKeyFunctionKeyboard;
@@ -140,6 +149,8 @@ void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
             Save(window, dir, QStringLiteral("keypage_%1%2.png").arg(QLatin1String(name), suffix));
         }
         keyboard->SelectKey(-1);
+        if (shownTab)
+            shownTab->setChecked(true);
         pages->setCurrentIndex(page0);
         keyPages->setCurrentIndex(keyPage0);
     }
