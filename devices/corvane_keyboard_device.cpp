@@ -44,8 +44,9 @@ void CCorvaneKeyboardDevice::BindKeyPage()
     // A click on a key of the picture chooses it for the key page.
     for (int p = 0; p < kKeyboardKeyPositions; ++p) {
         if (CDeviceKeyButtonUI* button = KeyButton(p)) {
-            connect(
-                button, &QAbstractButton::clicked, this, [this, p] { SelectKey(p); }, Qt::UniqueConnection);
+            // Bound again after a new layout: one connection per button.
+            disconnect(button, &QAbstractButton::clicked, this, nullptr);
+            connect(button, &QAbstractButton::clicked, this, [this, p] { SelectKey(p); });
         }
     }
     CKeySetControlUI* page = KeyPage();
