@@ -11,6 +11,7 @@
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
 #include "platform/ui_dpi.h"
+#include "platform/ui_message_box.h"
 #include "platform/worker_slots.h"
 
 #include <QHBoxLayout>
@@ -256,7 +257,7 @@ void CMainWnd::OpenMusicWindow()
     if (wnd->ShowModal() == 1) {
         audioStyleStore_.WriteRecord(wnd->Record());
         if (!audioStyleStore_.Save())
-            trace("AudioFile.json: the music styles could not be written");
+            ShowSaveFailed(this, audioStyleStore_.Path(), GetDPI(), QStringLiteral("music styles"));
     }
     musicWnd = nullptr;
     wnd->deleteLater();
@@ -264,8 +265,8 @@ void CMainWnd::OpenMusicWindow()
 
 void CMainWnd::ResetMusicStyles()
 {
-    if (!audioStyleStore_.Reset())
-        trace("AudioFile.json: the default music styles could not replace the user's; kept as they were");
+    if (!audioStyleStore_.Reset()) // the user's styles are kept as they were
+        ShowSaveFailed(this, audioStyleStore_.Path(), GetDPI(), QStringLiteral("default music styles"));
 }
 
 } // namespace orvid

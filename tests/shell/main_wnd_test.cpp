@@ -17,8 +17,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -220,6 +220,36 @@ TEST_F(MainWnd, LanguageThatCannotBeStoredIsToldToTheUser)
     wnd->SendMessage(WM_LANGUAGE_CHANGED_MSG, 1, 0); // stored again: nothing to tell
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(readLanguageId().value_or(0), 1033u);
+}
+
+// Music styles the user confirmed that cannot be stored are told, naming the file.
+TEST_F(MainWnd, MusicStylesThatCannotBeStoredAreToldToTheUser)
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); // as above: modal loops run again
+    QCoreApplication::exec();
+
+    const QString file = wnd->AudioStyles().Path();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file belongs
+    QStringList shown;
+    orvid::detail::g_messageBoxShown = [&shown](QWidget* window) {
+        auto* box = static_cast<WindowImplBase*>(window);
+        shown << box->FindControl<QLabel>(QStringLiteral("MessageText"))->text();
+        box->FindControl<QAbstractButton>(QStringLiteral("confirm_btn"))->click();
+    };
+    bool confirmed = false;
+    QTimer::singleShot(0, wnd.get(), [&] {
+        if (wnd->musicWnd) {
+            confirmed = true;
+            wnd->musicWnd->FindControl<QAbstractButton>(QStringLiteral("okbtn"))->click();
+        }
+    });
+    wnd->OpenMusicWindow();
+    orvid::detail::g_messageBoxShown = nullptr;
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_TRUE(confirmed);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(file)) << shown[0].toStdString();
 }
 
 TEST_F(MainWnd, LightControlFromOtherProgramsAndTheButton)
