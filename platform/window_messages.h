@@ -20,11 +20,18 @@ inline constexpr MessageId WM_QUIT = 0x0012;
 inline constexpr MessageId WM_COPYDATA = 0x004A;
 inline constexpr MessageId WM_DISPLAYCHANGE = 0x007E;
 inline constexpr MessageId WM_KEYDOWN = 0x0100;
+inline constexpr MessageId WM_KEYUP = 0x0101;
 inline constexpr MessageId WM_SYSKEYDOWN = 0x0104;
+inline constexpr MessageId WM_SYSKEYUP = 0x0105;
 inline constexpr MessageId WM_SYSCOMMAND = 0x0112;
 inline constexpr MessageId WM_TIMER = 0x0113;
+inline constexpr MessageId WM_MOUSEMOVE = 0x0200;
+inline constexpr MessageId WM_LBUTTONDOWN = 0x0201;
 inline constexpr MessageId WM_LBUTTONUP = 0x0202;
+inline constexpr MessageId WM_RBUTTONDOWN = 0x0204;
 inline constexpr MessageId WM_RBUTTONUP = 0x0205;
+inline constexpr MessageId WM_MBUTTONDOWN = 0x0207;
+inline constexpr MessageId WM_MBUTTONUP = 0x0208;
 inline constexpr MessageId WM_MOUSEWHEEL = 0x020A;
 inline constexpr MessageId WM_XBUTTONDOWN = 0x020B;
 inline constexpr MessageId WM_XBUTTONUP = 0x020C;
@@ -47,6 +54,8 @@ inline constexpr WParam PBT_APMRESUMEAUTOMATIC = 18;
 // The program's fixed message numbers.
 inline constexpr MessageId WM_TRAYICON_MSG = 1025;  ///< the tray icon's callback; lParam = mouse message
 inline constexpr MessageId WM_TEXT_HOOK_MSG = 1054; ///< wParam 1 install / 0 remove the key-text hook
+/// The desktop input hook ended by itself; wParam = why (`HookEnd` of input_audio/device_hook.h).
+inline constexpr MessageId WM_HOOK_ENDED_MSG = 1060;
 inline constexpr MessageId WM_AUDIO_CAPTURE_STATE_MSG = 1124;
 inline constexpr MessageId WM_AUDIO_CAPTURE_FORMAT_MSG = 1125;
 inline constexpr MessageId WM_AUDIO_CAPTURE_DATA_MSG = 1126;
