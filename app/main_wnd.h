@@ -152,6 +152,7 @@ private:
     void RegisterSkinReceiver();
     void OpenMacroActionMenu(TNotifyUI& msg);
     void ApplySelectedProfile();
+    void ShowDeviceFunctionPage(const QString& tab);
 
     // Input hook and music light.
     void OnHookMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);

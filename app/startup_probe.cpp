@@ -6,6 +6,7 @@
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
 #include "pages/key_set_control.h"
+#include "pages/macro_control.h"
 #include "platform/ui_menu.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,8 @@ void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix
         if (!tab->IsShown() || !device)
             continue;
         devices.SelectTab(i);
+        if (auto* macros = device->findChild<CMacroControlUI*>())
+            macros->SelectMacro(0); // the macro editor's page shows its first macro
         QCoreApplication::processEvents();
         const QString stem = QStringLiteral("device_%1").arg(device->GetDeviceFolderName());
         Save(window, dir, stem + suffix + QStringLiteral(".png"));
