@@ -6,6 +6,7 @@
 #include "platform/tick_count.h"
 #include "platform/trace.h"
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
 #include "profiles/data_folders.h"
 
 #include <json/reader.h>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -198,15 +198,7 @@ std::optional<MacroEvent> EventFromJson(const QString& text)
 CMacroControlUI::CMacroControlUI(QWidget* parent) : QWidget(parent)
 {
     host_.message = [this](const QString& key, bool withCancel) {
-        QMessageBox box(this);
-        box.setWindowTitle(Text("app_name"));
-        box.setText(CResourceManager::GetInstance().GetText(key));
-        QPushButton* ok = box.addButton(Text("msgbox_ok"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        if (withCancel)
-            box.addButton(Text("msgbox_cancel"), QMessageBox::RejectRole);
-        box.exec();
-        return box.clickedButton() == ok;
+        return ShowMessageBox(window(), QString(), key, 96, withCancel) == 1;
     };
     host_.pickFile = [this](bool save) {
         const QString filter = QStringLiteral("Macro Files(*.mac) (*.mac)");
