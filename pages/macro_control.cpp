@@ -616,7 +616,9 @@ void CMacroControlUI::SetRowEvent(int row, const MacroEvent& event)
         state->clear();
         state->setProperty("macroStyle", "macro_label_text_style");
     } else {
-        state->setText(Text(event.IsDown() ? "macro_action_down" : "macro_action_up"));
+        // By key, so that a change of language reaches the row.
+        CResourceManager::SetControlText(
+            state, QString::fromLatin1(event.IsDown() ? "macro_action_down" : "macro_action_up"));
         state->setProperty("macroStyle", event.IsDown() ? "macro_label_down_style" : "macro_label_up_style");
     }
     for (QLabel* l : {name, state}) {
