@@ -171,6 +171,10 @@ private:
     QString KeyFunctionText(const KeyAssignmentBytes& assignment) const;
     // Traces a failed command of a table write and remembers it.
     void TraceFailure(const char* what, int result);
+    // Start of a table write: reads the information block and sets the channel's block length to
+    // 3 bytes per key index. Returns the key count, or -1 when the count does not fit (traced
+    // with the table's name, failure remembered).
+    int PrepareTableWrite(const char* tableName);
 
     CKeyboardProfiledata m_profile;
     DeviceLightNameLists m_nameLists;

@@ -40,11 +40,8 @@ std::vector<int> CCorvaneKeyboardDevice::CollectMacroIndices()
     return CollectMacroNumbers(m_maps, m_keyList, macroCount);
 }
 
-int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyListEntry>& assignments)
+int CCorvaneKeyboardDevice::PrepareTableWrite(const char* tableName)
 {
-    if (!IsOpen()) {
-        return 0;
-    }
     m_tableWriteFailed = false;
     std::array<uint8_t, kInfoBlockSize> info{};
     if (!ReadInfo(info)) {
@@ -53,8 +50,20 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
     const int keyCount = info[5];
     if (!KeyCountFits(keyCount) || !m_channel.setMaxBlockLength(static_cast<uint16_t>(3 * keyCount))) {
         // 3 bytes per key index do not fit the 512-byte table: nothing is written.
-        platform::tracef("键盘: 按键数 %d 不合适, 不写按键表", keyCount);
+        platform::tracef("键盘: 按键数 %d 不合适, 不写%s", keyCount, tableName);
         m_tableWriteFailed = true;
+        return -1;
+    }
+    return keyCount;
+}
+
+int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyListEntry>& assignments)
+{
+    if (!IsOpen()) {
+        return 0;
+    }
+    const int keyCount = PrepareTableWrite("按键表");
+    if (keyCount < 0) {
         return 1;
     }
     const int macroCount = MacroStoreOf(GetUserDataFolder()).Count();
@@ -89,15 +98,8 @@ int CCorvaneKeyboardDevice::WriteSecondKeyTable(int profile, const std::vector<K
     if (!IsOpen()) {
         return 0;
     }
-    m_tableWriteFailed = false;
-    std::array<uint8_t, kInfoBlockSize> info{};
-    if (!ReadInfo(info)) {
-        m_tableWriteFailed = true;
-    }
-    const int keyCount = info[5];
-    if (!KeyCountFits(keyCount) || !m_channel.setMaxBlockLength(static_cast<uint16_t>(3 * keyCount))) {
-        platform::tracef("键盘: 按键数 %d 不合适, 不写第二按键表", keyCount);
-        m_tableWriteFailed = true;
+    const int keyCount = PrepareTableWrite("第二按键表");
+    if (keyCount < 0) {
         return 1;
     }
     const KeyPositionMaps maps = GetPositionMaps();
