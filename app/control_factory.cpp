@@ -16,6 +16,7 @@
 #include "pages/cloud_share_list_item.h"
 #include "pages/combo_edit_container_element.h"
 #include "pages/device_key_button.h"
+#include "pages/device_profile_ui.h"
 #include "pages/hand_img_button.h"
 #include "pages/hand_img_select_button.h"
 #include "pages/key_set_control.h"

@@ -25,14 +25,6 @@ public:
     using QWidget::QWidget;
 };
 
-// profile page
-class CDeviceProfileUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // shooting page
 class CShootControlUI : public QWidget
 {

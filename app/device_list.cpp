@@ -1,6 +1,7 @@
 // The device list: construction, the scan thread, adding an interface (creating a device's page,
 // tab and power control on first sight and attaching its interfaces) and removing one.
 #include "app/device_list.h"
+#include "app/profile_binding.h"
 
 #include "app/device_option.h"
 #include "app/device_scan.h"
@@ -135,6 +136,7 @@ CCorvaneUSBDevice* CDeviceList::CreatePage(int row)
     device->SetDeviceSlot(o.deviceSlot);
     device->SetLightConfigName(QString::fromLatin1(p.lightConfig));
     device->BindDevicePage();
+    BindProfileControl(device);
 
     const int pageIndex = pages->addWidget(device);
     DeviceClass cls{};

@@ -9,6 +9,7 @@
 #include "input_audio/music_inputs.h"
 #include "input_audio/music_light.h"
 #include "input_audio/music_style.h"
+#include "pages/device_profile_ui.h"
 #include "platform/ui_menu.h"
 #include "platform/ui_window.h"
 
@@ -153,6 +154,15 @@ private:
     void OpenMacroActionMenu(TNotifyUI& msg);
     void ApplySelectedProfile();
     void ShowDeviceFunctionPage(const QString& tab);
+    // The profile rows of the dispatch (app/main_wnd_profiles.cpp); true when the sender was one.
+    bool DispatchProfileNotify(TNotifyUI& msg);
+    CDeviceProfileUI* CurrentProfilePage() const;
+    void TellProfileOutcome(const ProfileOutcome& outcome);
+    void ExportProfile(CDeviceProfileUI* page);
+    void ImportProfile(CDeviceProfileUI* page);
+    void RenameProfile(CDeviceProfileUI* page);
+    void ResetDevice();
+    void DownloadProfileMacros(CCorvaneUSBDevice* device);
 
     // Input hook and music light.
     void OnHookMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam);

@@ -144,6 +144,8 @@ void CMainWnd::DispatchNotify(TNotifyUI& msg)
 {
     if (deviceList_ && deviceList_->HandleNotify(msg))
         return;
+    if (DispatchProfileNotify(msg))
+        return;
     if (msg.sType == QLatin1String("selectchanged") && msg.SenderName().endsWith(QLatin1String("_Op_tab")))
         ShowDeviceFunctionPage(msg.SenderName());
 }
@@ -178,8 +180,6 @@ void CMainWnd::OpenSkinWindow() {}
 void CMainWnd::RegisterSkinReceiver() {}
 
 void CMainWnd::OpenMacroActionMenu(TNotifyUI&) {}
-
-void CMainWnd::ApplySelectedProfile() {}
 
 // --- input hook and music light ---
 

@@ -1,0 +1,257 @@
+// The profile control on a device page, driven through the main window's dispatch with the
+// simulator's keyboard: the buttons ask and tell through the message window, change the files of
+// the keyboard's data folder, and a selection reaches the device after the apply timer.
+#include "app/main_wnd.h"
+#include "app/profile_binding.h"
+#include "app/windows/message_wnd.h"
+#include "devices/corvane_usb_device.h"
+#include "pages/device_profile_ui.h"
+#include "platform/ui_language.h"
+#include "profiles/data_folders.h"
+#include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/program_setup.h"
+#include "tests/shell/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+using namespace orvid;
+using orvid::test::SetUpProgram;
+using orvid::test::WaitFor;
+
+namespace {
+
+class ProfilePageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        SetUpProgram();
+        // Every test starts as on a first start: no profiles of an earlier test.
+        QDir(DeviceDataFolder(QStringLiteral("keyboard"))).removeRecursively();
+        detail::g_messageAnswer = [this](const QString& text, bool withCancel) {
+            told.push_back(text);
+            return withCancel ? answer : 1;
+        };
+        detail::g_profileFilePicker = [this](bool) { return picked; };
+        sim.run({"plug", "keyboard"});
+        wnd = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 1000, 640), false));
+        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return Keyboard() && wnd->DeviceList().CurrentDevice() == Keyboard(); }));
+        page = qobject_cast<CDeviceProfileUI*>(Keyboard()->GetProfileControl());
+        ASSERT_TRUE(page);
+        folder = Keyboard()->GetUserDataFolder();
+    }
+    void TearDown() override
+    {
+        detail::g_messageAnswer = nullptr;
+        detail::g_profileFilePicker = nullptr;
+        if (wnd && !wnd->IsDestroyed())
+            wnd->Close();
+        wnd.reset();
+    }
+    CCorvaneUSBDevice* Keyboard()
+    {
+        auto v = wnd->DeviceList().Devices().Snapshot(DeviceClass::Keyboard);
+        return v.empty() ? nullptr : v.front();
+    }
+    void Click(const char* name)
+    {
+        auto* button = Keyboard()->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    }
+    QComboBox* List() { return page->findChild<QComboBox*>(QStringLiteral("device_profile_combo")); }
+    QStringList Shown()
+    {
+        QStringList names;
+        for (int i = 0; i < List()->count(); ++i)
+            names << List()->itemText(i);
+        return names;
+    }
+    Json::Value ListFile() { return JsonFileHelper().ReadJsonFile(folder + "ProfileList.ini"); }
+    std::string StoredId(int i) { return ListFile()["profilelist"][i]["profileUUID"].asString(); }
+    // The device takes the stored selection once the apply timer has run.
+    bool DeviceOn(const std::string& id)
+    {
+        return WaitFor([&] { return Keyboard()->GetProfileFileName().toStdString() == id; }, 2000);
+    }
+    QString Text(const char* key)
+    {
+        return CResourceManager::GetInstance().GetText(QString::fromLatin1(key));
+    }
+
+    orvid::test::Devsim sim;
+    std::unique_ptr<CMainWnd> wnd;
+    CDeviceProfileUI* page = nullptr;
+    QString folder;
+    std::vector<QString> told;
+    int answer = 1;
+    QString picked;
+};
+
+} // namespace
+
+TEST_F(ProfilePageTest, FirstSightShowsProfile1AndTheDeviceUsesIt)
+{
+    EXPECT_EQ(Shown(), QStringList{"profile1"});
+    EXPECT_EQ(List()->currentIndex(), 0);
+    EXPECT_EQ(page->GetNameEditText(), QStringLiteral("profile1"));
+    EXPECT_EQ(Keyboard()->GetProfileFileName().toStdString(), StoredId(0));
+    EXPECT_TRUE(QFile::exists(Keyboard()->GetProfilePath()));
+    // The menu opens over the page and closes again.
+    EXPECT_FALSE(page->IsFunctionPanelVisible());
+    Click("profile_fun_spread_btn");
+    EXPECT_TRUE(page->IsFunctionPanelVisible());
+    Click("profile_fun_spread_btn");
+    EXPECT_FALSE(page->IsFunctionPanelVisible());
+}
+
+TEST_F(ProfilePageTest, AddCopyRenameDeleteThroughTheButtons)
+{
+    // Cancelled: nothing changes.
+    answer = 0;
+    Click("device_add_btn");
+    EXPECT_EQ(told, std::vector<QString>{Text("message_text_27")});
+    EXPECT_EQ(Shown(), QStringList{"profile1"});
+
+    // Confirmed: the new profile is the one shown, stored and, after the timer, on the device.
+    answer = 1;
+    Click("device_add_btn");
+    EXPECT_EQ(Shown(), (QStringList{"profile1", "profile2"}));
+    EXPECT_EQ(List()->currentIndex(), 1);
+    EXPECT_EQ(ListFile()["profileselect"].asInt(), 1);
+    EXPECT_TRUE(DeviceOn(StoredId(1)));
+
+    Click("device_copy_btn");
+    EXPECT_EQ(Shown(), (QStringList{"profile1", "profile2", "profile2 copy"}));
+    EXPECT_EQ(List()->currentIndex(), 1);
+
+    // Rename: taken, blank, empty and a good name.
+    struct Case
+    {
+        const char* name;
+        const char* told; // language key, or null for none
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"PROFILE1", "message_text_5", "profile2"},
+        {"   ", "message_text_5_2", "profile2"},
+        {"", "message_text_5_1", "profile2"},
+        {"Racing", nullptr, "Racing"},
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        page->findChild<QLineEdit*>(QStringLiteral("device_profile_name_edit"))
+            ->setText(QString::fromUtf8(c.name));
+        Click("device_profile_edit_save_btn");
+        EXPECT_EQ(told, c.told ? std::vector<QString>{Text(c.told)} : std::vector<QString>{}) << c.name;
+        EXPECT_EQ(List()->itemText(1).toStdString(), c.shown) << c.name;
+        EXPECT_EQ(page->GetNameEditText().toStdString(), c.shown) << c.name;
+        EXPECT_EQ(ListFile()["profilelist"][1]["profilename"].asString(), c.shown) << c.name;
+    }
+
+    // Deleting the selected profile moves the device to the new current entry, never to the
+    // removed file.
+    const QString removed = Keyboard()->GetProfilePath();
+    Click("device_sub_btn");
+    EXPECT_EQ(Shown(), (QStringList{"profile1", "profile2 copy"}));
+    EXPECT_EQ(List()->currentIndex(), 0);
+    EXPECT_FALSE(QFile::exists(removed));
+    EXPECT_TRUE(DeviceOn(StoredId(0)));
+    EXPECT_TRUE(QFile::exists(Keyboard()->GetProfilePath()));
+}
+
+TEST_F(ProfilePageTest, ChoosingAProfileReachesTheDeviceAfterTheTimer)
+{
+    Click("device_add_btn");
+    ASSERT_TRUE(DeviceOn(StoredId(1)));
+    List()->setCurrentIndex(0);
+    // Not at once: the apply flow waits for the timer.
+    EXPECT_EQ(Keyboard()->GetProfileFileName().toStdString(), StoredId(1));
+    EXPECT_TRUE(DeviceOn(StoredId(0)));
+    EXPECT_EQ(ListFile()["profileselect"].asInt(), 0);
+}
+
+TEST_F(ProfilePageTest, ExportAsksBeforeOverwritingAndImportTakesTheFileBack)
+{
+    const QString out = QDir(qEnvironmentVariable("ORVID_TEST_ROOT")).filePath("saved");
+    picked = out;
+    Click("device_export_btn");
+    const QString file = out + ".json"; // the extension is added
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(JsonFileHelper().ReadJsonFile(file),
+              JsonFileHelper().ReadJsonFile(Keyboard()->GetProfilePath()));
+
+    // The same name again: asked; cancelled leaves the file alone.
+    QFile::resize(file, 3);
+    answer = 0;
+    Click("device_export_btn");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(QFileInfo(file).size(), 3);
+    answer = 1;
+    Click("device_export_btn");
+    EXPECT_NE(QFileInfo(file).size(), 3);
+
+    // Import with an upper-case extension: named after the file.
+    told.clear();
+    const QString upper = out + "_Game.JSON";
+    ASSERT_TRUE(QFile::copy(file, upper));
+    picked = upper;
+    Click("device_import_btn");
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Shown(), (QStringList{"profile1", "saved_Game"}));
+    EXPECT_EQ(JsonFileHelper().ReadJsonFile(folder + QString::fromStdString(StoredId(1)) + ".Json")["Device"],
+              JsonFileHelper().ReadJsonFile(file)["Device"]);
+
+    // A file that is no profile is refused with its name.
+    const QString bad = out + "_bad.json";
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[1,2,3]");
+    f.close();
+    picked = bad;
+    Click("device_import_btn");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(bad)));
+    EXPECT_EQ(Shown().size(), 2);
+
+    // A save that cannot be written is told with the file's name.
+    told.clear();
+    picked = file + "/inside.json";
+    Click("device_export_btn");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], FillText(Text("message_text_profile_write"), QDir::toNativeSeparators(picked)));
+}
+
+TEST(ProfileTexts, TranslationsAreFilledNeverUsedAsFormats)
+{
+    struct Case
+    {
+        const char* text;
+        long long number;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Error %d.", 3, "Error 3."},
+        {"%s%s%n%d %d", -2, "%s%s%n-2 %d"},
+        {"no number", 7, "no number"},
+        {"%", 1, "%"},
+        {"", 5, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FillNumber(QString::fromUtf8(c.text), c.number).toStdString(), c.expected) << c.text;
+    EXPECT_EQ(FillText(QStringLiteral("%1 and %1"), QStringLiteral("%1x")).toStdString(), "%1x and %1");
+}
