@@ -79,6 +79,12 @@ void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix
         QCoreApplication::processEvents();
         const QString stem = QStringLiteral("device_%1").arg(device->GetDeviceFolderName());
         Save(window, dir, stem + suffix + QStringLiteral(".png"));
+        if (auto* profiles = qobject_cast<CDeviceProfileUI*>(device->GetProfileControl())) {
+            profiles->ShowFunctionPanel(true);
+            QCoreApplication::processEvents();
+            Save(window, dir, stem + QStringLiteral("_profile_menu") + suffix + QStringLiteral(".png"));
+            profiles->ShowFunctionPanel(false);
+        }
         auto* pages = device->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
         auto* keyPages = device->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
         if (!pages)

@@ -300,8 +300,13 @@ void CDeviceProfileUI::ShowFunctionPanel(bool show)
             panel->setParent(page);
         }
         panel->adjustSize();
-        const QPoint corner = anchor->mapTo(page, QPoint(anchor->width(), anchor->height() + 4));
-        panel->move(std::max(0, corner.x() - panel->width()), corner.y());
+        const QPoint below = anchor->mapTo(page, QPoint(anchor->width(), anchor->height() + 4));
+        int y = below.y();
+        if (y + panel->height() > page->height()) {
+            // No room below the button: the menu opens upwards, over the device picture.
+            y = std::max(0, anchor->mapTo(page, QPoint(0, 0)).y() - 4 - panel->height());
+        }
+        panel->move(std::max(0, below.x() - panel->width()), y);
     }
     panel->show();
     panel->raise();

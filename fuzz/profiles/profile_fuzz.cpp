@@ -8,13 +8,16 @@
 //   bit 2     the default profile is the shipped one of that kind, not the document
 //   bit 3     there is no profile file: loading seeds it from the default profile
 // The document is also the other profile, the light configuration, the custom effect file "fx"
-// and the light-name and macro index files, so that one document can reach every reader.
+// and the light-name and macro index files, so that one document can reach every reader. It is
+// also a device's profile list "ProfileList.ini" and a profile to import: every profile operation
+// runs over it, and no profile path may leave the device's folder.
 #include "profiles/basic_profiledata.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/light_name_lists.h"
 #include "profiles/mouse_profiledata.h"
 #include "profiles/profile_document.h"
+#include "profiles/profile_manager.h"
 #include "profiles/vo6533_profiledata.h"
 
 #include <QDir>
@@ -242,5 +245,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     orvid::ReadJsonForUpdate(orvid::JsonFileHelper(), folder + "macro.config", &mayWrite);
     orvid::DeviceLightNameLists lists;
     orvid::ReadLightNameLists(kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 3 : 2, folder, folder, &lists);
+
+    const QString profiles = folder + QStringLiteral("profiles/");
+    QDir(profiles).removeRecursively();
+    QDir().mkpath(profiles);
+    Put(profiles + QStringLiteral("ProfileList.ini"), text);
+    orvid::ProfileManager manager(profiles, folder + QStringLiteral("default.Json"), kind == 2 ? 7 : 1);
+    manager.Load();
+    manager.Import(folder + QStringLiteral("other.Json"), QStringLiteral("imported"));
+    const int count = static_cast<int>(manager.Entries().size());
+    manager.Copy(count - 1);
+    manager.Rename(0, QString::fromUtf8(recovered.c_str()));
+    manager.Reset(count - 1);
+    manager.Export(0, folder + QStringLiteral("exported.json"));
+    manager.Delete(manager.SelectedIndex());
+    for (int i = 0, n = manager.CountOnDisk(); i < n; ++i) {
+        const QString path = manager.CountedProfilePath(i);
+        if (!path.isEmpty() && !path.startsWith(profiles)) {
+            std::abort();
+        }
+    }
     return 0;
 }
