@@ -2,10 +2,11 @@
 // apply flow, the device reset flow and the notices they give.
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
-#include "app/windows/message_wnd.h"
+#include "app/text_fill.h"
 
 #include "platform/trace.h"
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
 
@@ -37,7 +38,6 @@ const char* const kMessageReset = "message_text_22";
 const char* const kMessageCopy = "message_text_26";
 const char* const kMessageAdd = "message_text_27";
 const char* const kMessageDelete = "message_text_29";
-const char* const kMessageWriteFailed = "message_text_profile_write";
 const char* const kMessageReadFailed = "message_text_profile_read";
 const char* const kMessageNotAProfile = "message_text_profile_import";
 const char* const kMessageOverwrite = "message_text_overwrite";
@@ -52,14 +52,20 @@ QString Text(const char* key)
     return CResourceManager::GetInstance().GetText(QString::fromLatin1(key));
 }
 
-int Ask(QWidget* parent, const char* key)
+int Ask(CMainWnd* parent, const char* key)
 {
-    return ShowMessageBox(parent, QString::fromLatin1(key), true);
+    return ShowMessageBox(parent, QString(), QString::fromLatin1(key), parent->GetDPI(), true);
 }
 
-void Tell(QWidget* parent, const char* key)
+void Tell(CMainWnd* parent, const char* key)
 {
-    ShowMessageBox(parent, QString::fromLatin1(key), false);
+    ShowMessageBox(parent, QString(), QString::fromLatin1(key), parent->GetDPI(), false);
+}
+
+// A text already filled in from a language text.
+int ShowText(CMainWnd* parent, const QString& text, bool withCancel = false)
+{
+    return ShowMessageBox(parent, QString(), text, parent->GetDPI(), withCancel);
 }
 
 QString PickProfileFile(QWidget* parent, bool save)
@@ -122,13 +128,13 @@ void CMainWnd::TellProfileOutcome(const ProfileOutcome& outcome)
         Tell(this, kMessageNameBlank);
         break;
     case ProfileResult::NotAProfile:
-        ShowMessageText(this, FillText(Text(kMessageNotAProfile), QDir::toNativeSeparators(outcome.file)));
+        ShowText(this, FillText(Text(kMessageNotAProfile), QDir::toNativeSeparators(outcome.file)));
         break;
     case ProfileResult::ReadFailed:
-        ShowMessageText(this, FillText(Text(kMessageReadFailed), QDir::toNativeSeparators(outcome.file)));
+        ShowText(this, FillText(Text(kMessageReadFailed), QDir::toNativeSeparators(outcome.file)));
         break;
     case ProfileResult::WriteFailed:
-        ShowMessageText(this, FillText(Text(kMessageWriteFailed), QDir::toNativeSeparators(outcome.file)));
+        ShowSaveFailed(this, QDir::toNativeSeparators(outcome.file), GetDPI());
         break;
     case ProfileResult::Done:
     case ProfileResult::Nothing:
@@ -211,7 +217,7 @@ void CMainWnd::ExportProfile(CDeviceProfileUI* page)
         path += QStringLiteral(".json");
     }
     if (QFileInfo::exists(path) &&
-        ShowMessageText(this, FillText(Text(kMessageOverwrite), QDir::toNativeSeparators(path)), true) != 1) {
+        ShowText(this, FillText(Text(kMessageOverwrite), QDir::toNativeSeparators(path)), true) != 1) {
         return;
     }
     TellProfileOutcome(page->ExportProfile(path));
@@ -251,7 +257,7 @@ void CMainWnd::DownloadProfileMacros(CCorvaneUSBDevice* device)
         Tell(this, kMessageMacrosFailed);
     } else if (result != 0) {
         // The translated text gets the number in place of its "%d"; it is never a format.
-        ShowMessageText(this, FillNumber(Text(kMessageMacrosOverflow), result));
+        ShowText(this, FillNumber(Text(kMessageMacrosOverflow), result));
         return;
     }
 }

@@ -3,10 +3,12 @@
 // the keyboard's data folder, and a selection reaches the device after the apply timer.
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
-#include "app/windows/message_wnd.h"
+#include "app/text_fill.h"
 #include "devices/corvane_usb_device.h"
 #include "pages/device_profile_ui.h"
 #include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_window.h"
 #include "profiles/data_folders.h"
 #include "tests/devsim/devsim_fixture.h"
 #include "tests/shell/program_setup.h"
@@ -14,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -36,11 +41,22 @@ protected:
         ASSERT_TRUE(sim.running());
         setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
         SetUpProgram();
+        // The window of an earlier test ended the application's loop on closing, which would end
+        // every later modal loop at once: let them run again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         // Every test starts as on a first start: no profiles of an earlier test.
         QDir(DeviceDataFolder(QStringLiteral("keyboard"))).removeRecursively();
-        detail::g_messageAnswer = [this](const QString& text, bool withCancel) {
-            told.push_back(text);
-            return withCancel ? answer : 1;
+        // The message window is answered as the user would: confirm, or cancel when asked and
+        // `answer` is 0; what it showed is kept.
+        detail::g_messageBoxShown = [this](QWidget* window) {
+            auto* wnd = static_cast<WindowImplBase*>(window);
+            told.push_back(wnd->FindControl<QLabel>(QStringLiteral("MessageText"))->text());
+            auto* cancel = wnd->FindControl<QAbstractButton>(QStringLiteral("cancel_btn"));
+            const bool asked = cancel && cancel->isVisible();
+            wnd->FindControl<QAbstractButton>(
+                   QString::fromLatin1(asked && answer == 0 ? "cancel_btn" : "confirm_btn"))
+                ->click();
         };
         detail::g_profileFilePicker = [this](bool) { return picked; };
         sim.run({"plug", "keyboard"});
@@ -54,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        detail::g_messageAnswer = nullptr;
+        detail::g_messageBoxShown = nullptr;
         detail::g_profileFilePicker = nullptr;
         if (wnd && !wnd->IsDestroyed())
             wnd->Close();
@@ -233,7 +249,7 @@ TEST_F(ProfilePageTest, ExportAsksBeforeOverwritingAndImportTakesTheFileBack)
     picked = file + "/inside.json";
     Click("device_export_btn");
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], FillText(Text("message_text_profile_write"), QDir::toNativeSeparators(picked)));
+    EXPECT_EQ(told[0], Text("message_text_save_failed").arg(QDir::toNativeSeparators(picked)));
 }
 
 TEST(ProfileTexts, TranslationsAreFilledNeverUsedAsFormats)
