@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace orvid::platform {
 
@@ -102,6 +103,8 @@ struct LoopbackCapture::Session
 
     pa_stream* stream = nullptr;
     bool streamStarted = false;
+    std::vector<std::uint8_t> pending; // sound read but not yet handed over
+    std::size_t packetBytes = 0;
     std::string streamSink; // sink whose monitor `stream` records
     std::string wantedSink; // the default sink last reported by the server
     bool noSinkTraced = false;
@@ -397,8 +400,11 @@ struct LoopbackCapture::Session
         streamStarted = false;
         const uint32_t frame = format->blockAlign;
         const uint32_t fragment = std::max<uint32_t>(1, format->samplesPerSec * kPacketMs / 1000) * frame;
+        packetBytes = fragment;
+        pending.clear();
+        pending.reserve(fragment * 2);
         pa_buffer_attr attr;
-        attr.maxlength = fragment * 8; // an older backlog is dropped, not played late
+        attr.maxlength = fragment * 16; // an older backlog is dropped, not played late
         attr.fragsize = fragment;
         attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
         pa_stream_set_state_callback(stream, &Session::onStreamState, this);
@@ -451,6 +457,8 @@ struct LoopbackCapture::Session
         }
     }
 
+    // The server hands over sound in pieces of its own size; one packet of at least kPacketMs of
+    // sound goes to the sink at a time. A hole in the stream counts as silence.
     static void onStreamRead(pa_stream* st, size_t, void* ud)
     {
         auto* s = static_cast<Session*>(ud);
@@ -459,10 +467,17 @@ struct LoopbackCapture::Session
             size_t bytes = 0;
             if (pa_stream_peek(st, &data, &bytes) < 0 || bytes == 0)
                 return;
-            if (data) // a hole (no data) is dropped unseen
-                s->notify(WM_AUDIO_CAPTURE_DATA_MSG, static_cast<WParam>(std::min<size_t>(bytes, UINT32_MAX)),
-                          reinterpret_cast<LParam>(data));
+            const auto* from = static_cast<const std::uint8_t*>(data);
+            if (from)
+                s->pending.insert(s->pending.end(), from, from + bytes);
+            else
+                s->pending.resize(s->pending.size() + bytes, 0);
             pa_stream_drop(st);
+            if (s->pending.size() >= s->packetBytes) {
+                const auto count = static_cast<WParam>(std::min<std::size_t>(s->pending.size(), UINT32_MAX));
+                s->notify(WM_AUDIO_CAPTURE_DATA_MSG, count, reinterpret_cast<LParam>(s->pending.data()));
+                s->pending.clear();
+            }
         }
     }
 };

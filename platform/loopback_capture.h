@@ -43,8 +43,9 @@ class LoopbackCapture
 public:
     /// The message target class of the notices, as the trace names it.
     static constexpr const char* kMessageClass = "audio_cpature_message_class";
-    /// Length of one packet the stream is asked for, and so the period of the notices.
-    static constexpr int kPacketMs = 10;
+    /// Length of one packet: the stream's data is handed over in packets of at least this much
+    /// sound, one data notice each: a spectrum every 7 ms, levels every 21 ms.
+    static constexpr int kPacketMs = 7;
 
     LoopbackCapture();
     ~LoopbackCapture();

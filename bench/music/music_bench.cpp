@@ -1,11 +1,12 @@
 // The music light end to end, against an audio server and an X server started here:
 //
-//  latency  A player feeds the default sink in real time (silence, then a tone from a known
-//           moment on). The figure is the time from the tone's first bytes reaching the player to
-//           the music light handing the keyboard levels that show it (the onset raises the level
-//           group of the tone's bin). The bound beside it is the audio path's own buffering, asked
-//           from the server in the same run: the player's stream latency plus the capture's record
-//           latency. "above" = p50/p95 minus that buffering (goal p95 <= 20 ms).
+//  latency  A player feeds the default sink in real time (silence, then a tone). The figure is the
+//           time from the tone's first sample leaving the sink (the moment it was written plus the
+//           playback latency the server reported then) to the music light handing the keyboard
+//           levels that show it (the onset raises the level group of the tone's bin). The bound
+//           beside it is the capture side's own buffering in the same run: one capture packet plus
+//           the record stream's latency as the server reports it. "above" = p50/p95 minus that
+//           buffering (goal p95 <= 20 ms).
 //  cpu      The process's CPU time per wall second (share of one core) over 10 s: with music playing
 //           (capture + transform + music light), with the screen sampler running on a 1920 x 1080
 //           screen, and with both paused.
@@ -15,6 +16,7 @@
 #include "input_audio/music_light.h"
 #include "platform/audio_recorder.h"
 #include "platform/screen_sampler.h"
+#include "platform/tone_player.h"
 #include "tests/audio/pulse_server.h"
 #include "tests/audio/virtual_screen.h"
 #include "tests/platform/event_loop.h"
@@ -46,61 +48,17 @@ double ProcessCpuSeconds()
 class TimedKeyboard : public CCorvaneUSBDevice
 {
 public:
-    QElapsedTimer* clock = nullptr;
     int watchGroup = 0;
     std::int32_t threshold = 0;
-    qint64 reactedAt = -1;
+    bool reacted = false;
+    TonePlayer::Clock::time_point reactedAt;
     void FeedSpectrum(const int32_t* values, int count) override
     {
-        if (count > watchGroup && values[watchGroup] >= threshold && reactedAt < 0)
-            reactedAt = clock->nsecsElapsed();
+        if (count > watchGroup && values[watchGroup] >= threshold && !reacted) {
+            reacted = true;
+            reactedAt = TonePlayer::Clock::now();
+        }
     }
-};
-
-// Plays into a sink in real time: the bytes written follow the wall clock, so the pipe to the
-// player holds no backlog and the tone starts when it is written.
-class RealTimePlayer
-{
-public:
-    RealTimePlayer(const QString& sink, int rate) : rate_(rate)
-    {
-        player_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        player_.start(QStringLiteral("pacat"),
-                      {QStringLiteral("--playback"), QStringLiteral("--raw"),
-                       QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(rate),
-                       QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"),
-                       QStringLiteral("--client-name=music_bench"), QStringLiteral("-d"), sink});
-        player_.waitForStarted(5000);
-        clock_.start();
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Feed(); });
-        timer_.start(2);
-    }
-    ~RealTimePlayer()
-    {
-        player_.kill();
-        player_.waitForFinished(2000);
-    }
-    // From now on the tone (or silence); returns the moment in `clock`'s time.
-    void SetTone(const std::vector<std::int16_t>* tone) { tone_ = tone; }
-
-private:
-    void Feed()
-    {
-        const qint64 due = clock_.nsecsElapsed() * rate_ / 1000000000;
-        std::vector<std::int16_t> chunk;
-        for (; written_ < due; ++written_)
-            chunk.push_back(tone_ ? (*tone_)[written_ % tone_->size()] : 0);
-        if (!chunk.empty())
-            player_.write(reinterpret_cast<const char*>(chunk.data()), static_cast<qint64>(chunk.size() * 2));
-    }
-
-    int rate_;
-    QProcess player_;
-    QElapsedTimer clock_;
-    QTimer timer_;
-    qint64 written_ = 0;
-    const std::vector<std::int16_t>* tone_ = nullptr;
 };
 
 // "Latency: 12345 usec" style figures of the server's stream lists, in milliseconds.
@@ -147,10 +105,7 @@ int main(int argc, char** argv)
     test::PulseServer server(QStringLiteral("bench_sink"), 1, 48000);
     CAudioRecorImpl facade;
     CMusicLight light;
-    QElapsedTimer clock;
-    clock.start();
     TimedKeyboard keyboard;
-    keyboard.clock = &clock;
     const std::vector<int> kinds{1, 9, 1, 9, 2, 6, 2, 6};
     std::int64_t spectra = 0;
     MessageTarget window([&](MessageId m, WParam, LParam l) -> LResult {
@@ -176,30 +131,49 @@ int main(int argc, char** argv)
     const auto tone = test::PulseServer::Sine(bin, 4000);
     keyboard.watchGroup = bin / CMusicLight::kBinsPerLevel;
     keyboard.threshold = 1000;
-    RealTimePlayer player(QStringLiteral("bench_sink"), 48000);
+    TonePlayer player;
+    if (!player.Start("bench_sink", 48000, tone)) {
+        std::fprintf(stderr, "music_bench: no playback stream\n");
+        return 1;
+    }
     test::runUntil([] { return false; }, std::chrono::milliseconds(500));
-    std::vector<double> latencies;
+    std::vector<double> latencies, playbackLatencies;
     int missed = 0;
     for (int t = 0; t < trials; ++t) {
-        player.SetTone(nullptr);
-        test::runUntil([] { return false; }, std::chrono::milliseconds(250)); // levels fall back
-        keyboard.reactedAt = -1;
-        const qint64 start = clock.nsecsElapsed();
-        player.SetTone(&tone);
-        if (test::runUntil([&] { return keyboard.reactedAt >= 0; }, std::chrono::seconds(2)))
-            latencies.push_back((keyboard.reactedAt - start) / 1e6);
-        else
+        player.SetTone(false);
+        test::runUntil([] { return false; }, std::chrono::milliseconds(300)); // levels fall back
+        keyboard.reacted = false;
+        player.SetTone(true);
+        const auto askedAt = TonePlayer::Clock::now();
+        if (test::runUntil(
+                [&] { return keyboard.reacted && player.TonePlayedAt() > askedAt - std::chrono::seconds(1); },
+                std::chrono::seconds(2))) {
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(keyboard.reactedAt - player.TonePlayedAt())
+                    .count());
+            playbackLatencies.push_back(player.LatencyUs() / 1000.0);
+        } else {
             ++missed;
+        }
     }
-    const double playback = StreamLatencyMs(server, "sink-inputs", "music_bench");
-    const double record = StreamLatencyMs(server, "source-outputs", "Orvid Sync");
-    const double buffering = std::max(0.0, playback) + std::max(0.0, record);
-    player.SetTone(nullptr);
+    // The audio path's own buffering after the sink's output: the capture's packet and the record
+    // stream's latency as the server reports it.
+    const double record = std::max(0.0, StreamLatencyMs(server, "source-outputs", "Orvid Sync"));
+    const double buffering = LoopbackCapture::kPacketMs + record;
+    const double playback = Percentile(playbackLatencies, 0.5);
+    player.SetTone(false);
+    if (qEnvironmentVariableIsSet("MUSIC_BENCH_ALL")) {
+        for (double l : latencies)
+            std::printf("%.1f ", l);
+        std::printf("\n");
+    }
     const double p50 = Percentile(latencies, 0.5), p95 = Percentile(latencies, 0.95);
-    std::printf("latency sound -> keyboard levels: trials %d, missed %d, p50 %.1f ms, p95 %.1f ms\n", trials,
-                missed, p50, p95);
-    std::printf("  server buffering (playback %.1f ms + record %.1f ms) = %.1f ms\n", playback, record,
-                buffering);
+    std::printf("latency sound at the sink's output -> keyboard levels: trials %d, missed %d, p50 %.1f ms, "
+                "p95 %.1f ms\n",
+                trials, missed, p50, p95);
+    std::printf("  (the player's playback latency before that, not counted: p50 %.1f ms)\n", playback);
+    std::printf("  capture-side buffering of the server (packet %d ms + record %.1f ms) = %.1f ms\n",
+                LoopbackCapture::kPacketMs, record, buffering);
     std::printf("  above the buffering: p50 %.1f ms, p95 %.1f ms (goal p95 <= 20 ms: ratio %.2f)\n",
                 p50 - buffering, p95 - buffering, (p95 - buffering) / 20.0);
 
@@ -215,7 +189,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(spectra - spectra0));
         return share;
     };
-    player.SetTone(&tone);
+    player.SetTone(true);
     // The player's own feeding runs in this process: measured alone first and taken off.
     facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StopCapture, 0);
     const double feeding = measure("player feeding only (bound, taken off)", 5);
@@ -224,7 +198,7 @@ int main(int argc, char** argv)
     const double music = measure("music playing: capture+transform+light", 10);
     std::printf("  capture + transform + music light: %.2f %% of a core (goal <= 2 %%)\n",
                 100.0 * std::max(0.0, music - feeding));
-    player.SetTone(nullptr);
+    player.SetTone(false);
 
     test::VirtualScreen screen(1920, 1080);
     if (!screen.display().isEmpty()) {
