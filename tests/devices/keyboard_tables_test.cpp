@@ -152,6 +152,31 @@ TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
     EXPECT_EQ(sim.dump("keyboard", "keytable"), expected);
 }
 
+TEST_F(KeyboardTables, TheSecondTableKeepsItsBytesForKeysLeftAtTheirDefault)
+{
+    keyboard->LoadFromDevice();
+    const KeyPositionMaps maps = keyboard->GetPositionMaps();
+    std::vector<KeyListEntry> second = DefaultKeyList();
+    second[3] = Assign(3, 0x20, 0x00, 0x04); // F3 types A
+    keyboard->SetSecondKeyList(second);
+    keyboard->SelectSecondKey(1); // F1 is being edited: its record is written even at its default
+    sim.log("keyboard");
+    EXPECT_EQ(keyboard->WriteCurrentSecondKeyTable(0), 1);
+    EXPECT_EQ(Codes(sim.requests("keyboard")),
+              (std::vector<int>{0x03, 0x01, 0x27, 0x27, 0x27, 0x27, 0x27, 0x27, 0x27, 0x02}));
+
+    const std::vector<uint8_t> table = sim.dump("keyboard", "keytable2");
+    EXPECT_EQ(Code(table, maps.keyIndex[3]), (std::vector<uint8_t>{0x20, 0x00, 0x04}));
+    EXPECT_EQ(Code(table, maps.keyIndex[1]), (std::vector<uint8_t>{0x20, 0x00, 0x3A}));
+    // A key left at its default takes what the program's second table holds (nothing yet).
+    EXPECT_EQ(Code(table, maps.keyIndex[64]), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(keyboard->GetSecondKeyList()[64].current.Packed(), 0u);
+    EXPECT_EQ(keyboard->GetSecondKeyList()[3].current.Packed(), 0x200004u);
+    // The main table is not touched.
+    EXPECT_EQ(Code(sim.dump("keyboard", "keytable"), maps.keyIndex[3]),
+              (std::vector<uint8_t>{0x20, 0x00, 0x3C}));
+}
+
 TEST_F(KeyboardTables, MacroKeysCarryTheirPlaceInTheMacroArea)
 {
     WriteMacros({R"([{"Action": "down", "Button": 1, "Type": 1, "Delay": 0}])", R"([])",
