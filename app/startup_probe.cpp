@@ -8,6 +8,7 @@
 #include "pages/key_set_control.h"
 #include "pages/macro_control.h"
 #include "platform/ui_menu.h"
+#include "platform/window_messages.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -203,6 +204,28 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     window->Close();
 }
 
+// Puts the open devices into a light mode and the window into the state the CPU benchmark measures.
+void ApplyLightProbe(CMainWnd* window, int mode, int speed, const QString& windowState)
+{
+    int devices = 0;
+    for (CCorvaneUSBDevice* device : window->DeviceList().Devices().SnapshotAll()) {
+        if (!device->IsOpen())
+            continue;
+        // Mode, brightness level 9, speed, direction 1; one colour (red 0x20, green 0xC0, blue 0xFF).
+        device->SetLightState(uint32_t(mode & 0xFF) | 9u << 8 | uint32_t(speed & 0xFF) << 16 | 1u << 24,
+                              0u | 0x20u << 8 | 0xC0u << 16 | 0xFFu << 24, 0, 0);
+        device->StartLightThread();
+        ++devices;
+    }
+    if (windowState == QLatin1String("hidden") && window->isVisible())
+        window->SendMessage(platform::WM_TRAYICON_MSG, 0, platform::WM_LBUTTONUP);
+    else if (windowState == QLatin1String("minimised"))
+        window->showMinimized();
+    std::fprintf(stderr, "orvid-probe-ready devices=%d visible=%d active=%d\n", devices,
+                 window->isVisible() && !window->isMinimized() ? 1 : 0, window->WindowActiveFlag());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void StartStartupClock()
@@ -219,6 +242,14 @@ void InstallStartupProbes(CMainWnd* window)
     if (!dir.isEmpty()) {
         // After the window has come forward and fitted itself to the monitor (100 ms).
         QTimer::singleShot(1500, window, [window, dir] { TakeScreenshots(window, dir); });
+    }
+    bool modeOk = false;
+    const int mode = qEnvironmentVariableIntValue("ORVID_PROBE_LIGHT_MODE", &modeOk);
+    if (modeOk) {
+        const int speed = qEnvironmentVariableIntValue("ORVID_PROBE_LIGHT_SPEED");
+        const QString state = qEnvironmentVariable("ORVID_PROBE_WINDOW");
+        QTimer::singleShot(2000, window,
+                           [window, mode, speed, state] { ApplyLightProbe(window, mode, speed, state); });
     }
 }
 

@@ -5,6 +5,13 @@
 //  ORVID_SCREENSHOT_DIR=<dir>  once the window shows, saves PNG pictures of the main window (in each
 //                              language, at DPI 144) and the tray menu into <dir> and ends the
 //                              program.
+//  ORVID_PROBE_LIGHT_MODE=<mode>  two seconds after the start, every device whose command channel
+//                              is open gets that light mode (at full brightness, the speed of
+//                              ORVID_PROBE_LIGHT_SPEED, 0-4) and its light thread; then
+//                              ORVID_PROBE_WINDOW=hidden hides the window as the tray icon does and
+//                              =minimised minimises it. It writes "orvid-probe-ready devices=<n>
+//                              visible=<0|1> active=<0|1>" to standard error (the CPU benchmark
+//                              waits for it).
 #pragma once
 
 namespace orvid {
