@@ -18,7 +18,6 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QStackedWidget>
-#include <QThread>
 
 namespace orvid {
 using namespace platform;
@@ -277,21 +276,12 @@ void CDeviceList::SwitchLink(CCorvaneUSBDevice* device)
     CDeviceOptionUI* tab = Tab(tabIndex);
     if (!toCable) {
         channel.setMode(CommandChannel::Receiver);
-        if (device->GetWireless()) {
-            for (int i = 0; i < kLinkQueryTries; ++i) {
-                if (queryLink(channel))
-                    break;
-                trace("获取2.4G模式失败");
-                QThread::msleep(kLinkQueryPauseMs);
-            }
+        // The link queries, begin and the reads of the load run on the device's job queue; the tab
+        // finishes the load when they are done.
+        if (tab)
+            tab->LoadThroughReceiver();
+        else if (device->GetWireless())
             device->QueryPowerStatus();
-        }
-        if (tab) {
-            sendBegin(channel);
-            CControlTimers::SetTimer(tab, CDeviceOptionUI::kTimerLinkWatch,
-                                     CDeviceOptionUI::kLinkWatchDelayMs);
-            device->LoadFromDevice();
-        }
     } else {
         channel.setMode(CommandChannel::Wired);
         if (tab) {

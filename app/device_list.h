@@ -47,10 +47,6 @@ class CDeviceList : public QObject
 {
     Q_OBJECT
 public:
-    // Tries of the link query after a switch to the receiver, and the pause between them.
-    static constexpr int kLinkQueryTries = 26;
-    static constexpr int kLinkQueryPauseMs = 50;
-
     explicit CDeviceList(CMainWnd& window);
     ~CDeviceList() override;
 
@@ -99,8 +95,9 @@ public:
     bool SeveralDevices() const { return m_several; }
     // Devices whose command channel is open.
     int ConnectedCount() const;
-    // Byte 7 of the first open keyboard's information block; -1 when none answers.
-    int FirstKeyboardLinkState();
+    // Byte 7 of the information block the first open keyboard last read (its load reads it); -1
+    // when there is none or its block was not read yet. Asks the device nothing.
+    int FirstKeyboardLinkState() const;
     // Closes the device's command interface and removes its page, tab and power control.
     void DeleteDevice(CCorvaneUSBDevice* device);
     // The firmware update list for the settings window.

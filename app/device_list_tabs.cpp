@@ -263,15 +263,13 @@ int CDeviceList::ConnectedCount() const
     return n;
 }
 
-int CDeviceList::FirstKeyboardLinkState()
+int CDeviceList::FirstKeyboardLinkState() const
 {
     for (CCorvaneUSBDevice* d : m_devices.Snapshot(DeviceClass::Keyboard)) {
         if (!d->IsOpen())
             continue;
-        uint8_t block[kInfoBlockSize] = {};
-        if (readInfoBlock(d->GetCommandChannel(), block) != 1)
-            return -1;
-        return block[7];
+        // Coming forward must not wait for a device that may not answer: the block its load read.
+        return d->HasInfoBlock() ? d->GetInfoBlock()[7] : -1;
     }
     return -1;
 }

@@ -20,6 +20,14 @@ CDeviceOptionUI::CDeviceOptionUI(QWidget* parent) : QWidget(parent)
         m_images[i] = QString::fromLatin1(kDeviceIconFolder) + QLatin1String(unknown.stem) +
                       QLatin1String(kDeviceTabImageSuffixes[i]);
     m_toolTip = QLatin1String(unknown.tooltip);
+    m_inbox = new platform::MessageTarget([this](platform::MessageId m, platform::WParam w,
+                                                 platform::LParam l) { return OnInboxMessage(m, w, l); },
+                                          this);
+}
+
+platform::WindowHandle CDeviceOptionUI::Inbox() const
+{
+    return m_inbox->handle();
 }
 
 void CDeviceOptionUI::SetDevice(CCorvaneUSBDevice* device)

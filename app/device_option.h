@@ -3,7 +3,8 @@
 // the option "device_select" that selects the device's page in "device_switch", the name label
 // "device_select_name", the synchronised-lighting mark "synchro_device_select", the tab's pictures
 // by device kind, and a counter of failed link checks. Its timers drive the device from the UI
-// thread (see OnControlTimer).
+// thread (see OnControlTimer); what needs the device's answer (the link checks, the reads of a load)
+// runs on the device's job queue, which reports back to the tab's inbox.
 #include "platform/message_target.h"
 #include "platform/ui_timers.h"
 
@@ -40,6 +41,9 @@ public:
     static constexpr int kCableFramePeriodMs = 10;
     static constexpr int kReceiverFramePeriodMs = 50;
     static constexpr int kLinkFailureWrap = 20;
+    // Tries of the link query after a switch to the receiver, and the pause between them.
+    static constexpr int kLinkQueryTries = 26;
+    static constexpr int kLinkQueryPauseMs = 50;
 
     explicit CDeviceOptionUI(QWidget* parent = nullptr);
     QString GetClass() const { return QString::fromLatin1(kClassName); }
@@ -78,6 +82,15 @@ public:
 
     int LinkFailures() const { return m_linkFailures; }
 
+    // Where the device's jobs report back (messages WM_DEVICE_LOAD_READ_MSG and the like).
+    platform::WindowHandle Inbox() const;
+    // The device picture is on screen and watched: the tab selected, its page shown, the window
+    // shown, not minimised and active.
+    bool PictureShown() const;
+    // After a switch to the receiver: the link queries (when wireless), begin and the reads of the
+    // load run on the device's job queue; then the load finishes here.
+    void LoadThroughReceiver();
+
     void OnControlTimer(int id) override;
 
 private:
@@ -87,6 +100,10 @@ private:
     void OnPowerTimer();
     void OnLinkWatchTimer();
     void RequestTab(bool show);
+    std::intptr_t OnInboxMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    void OnLoadRead(bool linked, bool checkedLink, bool receiver);
+    void OnLinkChecked(bool linked);
+    void OnReceiverReady();
 
     QPointer<CCorvaneUSBDevice> m_device;
     platform::WindowHandle m_window = 0;
@@ -96,6 +113,11 @@ private:
     int m_subKind = 0;
     bool m_synchro = false;
     int m_linkFailures = 0;
+    // A job of the tab is on the device's queue: its timer does not queue a second one.
+    bool m_loadPending = false;
+    bool m_loadAgain = false; // timer 1001 came while the reads ran: they run once more
+    bool m_linkCheckPending = false;
+    platform::MessageTarget* m_inbox = nullptr;
     std::array<QString, 4> m_images;
     QString m_toolTip;
 };

@@ -93,6 +93,9 @@ std::string CCorvaneUSBDevice::GetBoundPath() const
 int CCorvaneUSBDevice::SetLightControl(int flag)
 {
     m_lightControl.store(flag);
+    if (flag != 0) {
+        WakeLightFrames();
+    }
     if (flag == 1 && m_kind.load() == 1) {
         return resumeLightControl(m_channel);
     }
@@ -115,6 +118,13 @@ void CCorvaneUSBDevice::SetInfoBlock(const uint8_t* block)
     } else {
         m_info.fill(0);
     }
+    m_infoRead = block != nullptr;
+}
+
+bool CCorvaneUSBDevice::HasInfoBlock() const
+{
+    std::lock_guard lock(m_infoLock);
+    return m_infoRead;
 }
 
 // ---- folders and files ----
@@ -180,8 +190,17 @@ std::vector<uint32_t> CCorvaneUSBDevice::GetLightColours() const
 
 void CCorvaneUSBDevice::FillLights(uint32_t entry)
 {
-    std::lock_guard lock(m_colourLock);
-    std::fill(m_lightColours.begin(), m_lightColours.end(), entry);
+    bool changed = false;
+    {
+        std::lock_guard lock(m_colourLock);
+        for (uint32_t& c : m_lightColours) {
+            changed = changed || c != entry;
+            c = entry;
+        }
+    }
+    if (changed) {
+        NoteColoursChanged();
+    }
 }
 
 int CCorvaneUSBDevice::GetReactive(int index) const
@@ -205,9 +224,17 @@ void CCorvaneUSBDevice::ApplyProfileLight() {}
 
 void CCorvaneUSBDevice::SetLightColour(int light, uint32_t entry)
 {
-    std::lock_guard lock(m_colourLock);
-    if (light >= 0 && light < static_cast<int>(m_lightColours.size())) {
-        m_lightColours[static_cast<size_t>(light)] = entry;
+    bool changed = false;
+    {
+        std::lock_guard lock(m_colourLock);
+        if (light >= 0 && light < static_cast<int>(m_lightColours.size())) {
+            uint32_t& c = m_lightColours[static_cast<size_t>(light)];
+            changed = c != entry;
+            c = entry;
+        }
+    }
+    if (changed) {
+        NoteColoursChanged();
     }
 }
 
@@ -221,6 +248,7 @@ uint32_t CCorvaneUSBDevice::GetLightColour(int light) const
 }
 
 void CCorvaneUSBDevice::LoadFromDevice() {}
+void CCorvaneUSBDevice::ReadFromDevice() {}
 void CCorvaneUSBDevice::OnDeviceSyncRequest() {}
 void CCorvaneUSBDevice::ReservedOperation15() {}
 void CCorvaneUSBDevice::ReservedOperation16() {}
@@ -314,6 +342,8 @@ void CCorvaneUSBDevice::SetLightState(uint32_t w0, uint32_t w1, uint32_t w2, uin
     m_lightState.word = w2;
     m_lightState.customSlot = w3;
     lock.unlock();
+    // A streamed mode needs the frame timer.
+    WakeLightFrames();
     if (modeChanged)
         emit LightModeChanged();
 }

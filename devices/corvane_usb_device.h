@@ -16,6 +16,7 @@
 
 #include "device_io/command_channel.h"
 #include "device_io/command_set.h"
+#include "devices/device_job_queue.h"
 #include "devices/device_tables.h"
 #include "devices/device_worker.h"
 #include "profiles/profile_records.h"
@@ -95,6 +96,10 @@ public:
     static constexpr std::chrono::milliseconds kLightTick{16};
     // The light thread's pause while the command channel is closed.
     static constexpr std::chrono::milliseconds kClosedChannelPause{100};
+    // The tab timer that shows the light colours and sends the frames (see LightFrameTick).
+    static constexpr int kLightFrameTimer = 1000;
+    // Bounded wait when stopping the device's job queue.
+    static constexpr std::chrono::milliseconds kJobQueueStopWait{1000};
 
     explicit CCorvaneUSBDevice(QWidget* parent = nullptr);
     ~CCorvaneUSBDevice() override;
@@ -119,6 +124,8 @@ public:
     /* 10 */ virtual int SendLightFrame();
     /* 11 */ virtual void SetLightColour(int light, uint32_t entry);
     /* 12 */ virtual uint32_t GetLightColour(int light) const;
+    // The load after attach, on the UI thread: what the device read in ReadFromDevice goes to the
+    // profile and the pages.
     /* 13 */ virtual void LoadFromDevice();
     /* 14 */ virtual void OnDeviceSyncRequest();
     /* 15 */ virtual void ReservedOperation15();
@@ -162,6 +169,41 @@ public:
 
     // RotateRing limited to the first n positions (n capped at 23).
     void RotateRingPart(int direction, int n);
+
+    // The device reads of the load, on the device's job queue (never on the UI thread): the tab
+    // runs it before LoadFromDevice. Keep what it reads in the object (under its locks); the pages
+    // are LoadFromDevice's. The base reads nothing.
+    virtual void ReadFromDevice();
+
+    // ---- device commands off the UI thread ----
+    // Runs `job` on the device's job queue (one thread per device, jobs in order). A job that
+    // pauses waits on the stop event it is given. Jobs report back to the UI thread through the
+    // message facility (platform/message_target.h). False when the queue is stopping.
+    bool PostDeviceJob(DeviceJobQueue::Job job);
+    // Jobs queued or running.
+    int PendingDeviceJobs() const { return m_jobs.pending(); }
+    // Drops the queued jobs and ends the running one (its transfer fails at once); bounded wait.
+    void StopDeviceJobs();
+
+    // ---- the light frame timer and the picture ----
+    // The tab's frame timer (kLightFrameTimer) runs only while it has work: while the device streams
+    // frames (StreamsLightFrames) and while its picture is shown and the colours move. One tick, on
+    // the UI thread: shows the colours on the light buttons and sends the frame (SendLightFrame),
+    // repaints the buttons whose light changed when `pictureShown`, and says whether the timer
+    // should run on. When it stops, a change that needs it (a colour change while the picture is
+    // shown, a streaming mode, the picture shown again, light control back) arms it again.
+    bool LightFrameTick(bool pictureShown);
+    // True while the device has frames to send: the light-control flag is set and the light mode
+    // is a streamed one (the base: mode 11; a device class with other streamed modes overrides it).
+    virtual bool StreamsLightFrames() const;
+    // Arms the frame timer when it stopped (any thread; does nothing while it runs).
+    void WakeLightFrames();
+    bool LightFramesIdle() const { return m_frameTimerIdle.load(); }
+    // Repaints the key and light buttons whose light changed since they were last repainted
+    // (SetLight only stores). UI thread. Returns the number of buttons repainted.
+    int RefreshPicture();
+    // Counts the changes of the light colours (a step that writes the same colours counts none).
+    uint32_t ColourGeneration() const { return m_colourGeneration.load(); }
 
     // ---- set-up by the device list ----
     void SetKeyCount(int count);
@@ -210,7 +252,7 @@ public:
     // hands the lights back to this program. Returns the command's result, 0 when none was sent.
     int SetLightControl(int flag);
     int GetLightControl() const { return m_lightControl.load(); }
-    void SetWindowActive(int active) { m_windowActive.store(active); }
+    void SetWindowActive(int active);
     int GetWindowActive() const { return m_windowActive.load(); }
     void SetPollingPaused(int paused) { m_pollingPaused.store(paused); }
     int GetPollingPaused() const { return m_pollingPaused.load(); }
@@ -227,6 +269,8 @@ public:
     // Copy of the information block (34 bytes, command 0x03); SetInfoBlock takes what a load read.
     std::array<uint8_t, kInfoBlockSize> GetInfoBlock() const;
     void SetInfoBlock(const uint8_t* block);
+    // True once a block read from the device was stored (SetInfoBlock with a block).
+    bool HasInfoBlock() const;
 
     // ---- event interfaces and threads ----
     // Opens the event interface of one way (Wired: the cable event row, Receiver: the receiver event
@@ -241,7 +285,7 @@ public:
     bool StartLightThread();
     DeviceWorker::StopResult StopLightThread();
     bool IsLightThreadRunning() const { return m_lightWorker.running(); }
-    // Stops the light thread and both event threads (destruction does this too).
+    // Stops the light thread, both event threads and the job queue (destruction does this too).
     void StopThreads();
 
     // ---- folders and files ----
@@ -283,6 +327,14 @@ protected:
     QWidget* FindControlOfClass(const char* className, const QString& name = QString()) const;
     // Fills every light with one colour entry.
     void FillLights(uint32_t entry);
+    // After the light colours changed (under the colour lock): counts the change and, while the
+    // picture is shown, wakes the frame timer.
+    void NoteColoursChanged();
+
+    // The page shown or hidden (a tab switch, the window hidden or shown): the frame timer comes
+    // back to bring the picture up to date.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     // The light thread's body and one pass of it (runs the mode's step; returns the wait until the
     // next pass). The derived classes give their own.
@@ -301,6 +353,7 @@ protected:
     CommandChannel m_eventChannel;
     mutable std::mutex m_infoLock;
     std::array<uint8_t, kInfoBlockSize> m_info{};
+    bool m_infoRead = false;
 
     QPointer<QWidget> m_lightPage;
     QPointer<QWidget> m_profileControl;
@@ -341,6 +394,7 @@ protected:
 
     mutable std::mutex m_colourLock; // the light colours (light thread, light sync, UI thread)
     std::vector<uint32_t> m_lightColours;
+    std::vector<uint32_t> m_seenColours; // the colours the last frame took
 
     DeviceLightState m_lightState;
 
@@ -378,6 +432,16 @@ protected:
 
     // A failed frame sent from the UI thread holds the next frames back until then.
     std::chrono::steady_clock::time_point m_frameHoldUntil{};
+
+    // The frame timer: the colour changes counted, the count its last tick saw, whether it stopped
+    // (then a wake arms it), whether its last tick found the picture shown.
+    std::atomic<uint32_t> m_colourGeneration{0};
+    uint32_t m_tickGeneration = 0;
+    std::atomic<bool> m_frameTimerIdle{true};
+    std::atomic<bool> m_pictureShown{false};
+
+    // Device commands off the UI thread.
+    DeviceJobQueue m_jobs;
 };
 
 } // namespace orvid

@@ -144,7 +144,20 @@ int CCorvaneUSBDevice::SendLightFrame()
     }
     // The buttons are widgets: only the UI thread shows the colours on them.
     const bool onUiThread = QThread::currentThread() == thread();
-    const std::vector<uint32_t> colours = GetLightColours();
+    std::vector<uint32_t> colours;
+    bool changed = false;
+    {
+        // A step that wrote the colours without SetLightColour or FillLights is noticed here.
+        std::lock_guard lock(m_colourLock);
+        colours = m_lightColours;
+        if (m_seenColours != m_lightColours) {
+            m_seenColours = m_lightColours;
+            changed = true;
+        }
+    }
+    if (changed) {
+        NoteColoursChanged();
+    }
     const int mode = GetLightMode();
 
     uint8_t frame[kFrameSize] = {};

@@ -41,6 +41,7 @@ DeviceWorker::StopResult CCorvaneUSBDevice::StopLightThread()
 
 void CCorvaneUSBDevice::StopThreads()
 {
+    StopDeviceJobs();
     StopLightThread();
     CloseEventInterface(CommandChannel::Wired);
     CloseEventInterface(CommandChannel::Receiver);

@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvid {
 
@@ -41,6 +45,71 @@ QFont fittedFont(QFont f, const QString& text, QSizeF size, int maxPixels)
     return f;
 }
 
+// fittedFont, worked out once per font, text and size (the legends are laid out again only when the
+// language or the size changes).
+QFont cachedFittedFont(const QFont& f, const QString& text, QSizeF size, int maxPixels)
+{
+    static QHash<QString, QFont> fitted;
+    const QString key = f.key() + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(size.width()) +
+                        QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('|') +
+                        QString::number(maxPixels);
+    auto it = fitted.constFind(key);
+    if (it != fitted.constEnd())
+        return *it;
+    if (fitted.size() > 4096)
+        fitted.clear();
+    const QFont result = fittedFont(f, text, size, maxPixels);
+    fitted.insert(key, result);
+    return result;
+}
+
+// The shape of a lit glow in white: the light's alpha, 150 at the core and full at the edge.
+QImage GlowShape(QSize size, qreal dpr, bool round)
+{
+    QImage shape((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = round ? std::min(r.width(), r.height()) / 2 : 6;
+    QRadialGradient g(r.center(), std::max(r.width(), r.height()) * 0.75);
+    g.setColorAt(0, QColor(255, 255, 255, 150));
+    g.setColorAt(1, QColor(255, 255, 255, 255));
+    p.setPen(QPen(QColor(255, 255, 255), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    return shape;
+}
+
+QImage TintedGlow(QSize size, qreal dpr, bool round, const QColor& colour)
+{
+    // Bounded caches: the shapes by size, the tinted glows by size and colour.
+    static std::unordered_map<quint64, QImage> shapes;
+    static std::unordered_map<quint64, QImage> tinted;
+    const quint64 shapeKey = quint64(size.width() & 0xFFF) << 20 | quint64(size.height() & 0xFFF) << 8 |
+                             quint64(qRound(dpr * 16) & 0x7F) << 1 | (round ? 1u : 0u);
+    const quint64 key = shapeKey << 24 | (colour.rgb() & 0xFFFFFF);
+    if (auto it = tinted.find(key); it != tinted.end())
+        return it->second;
+    auto shape = shapes.find(shapeKey);
+    if (shape == shapes.end()) {
+        if (shapes.size() > 256)
+            shapes.clear();
+        shape = shapes.emplace(shapeKey, GlowShape(size, dpr, round)).first;
+    }
+    QImage glow = shape->second.copy();
+    glow.setDevicePixelRatio(dpr);
+    QPainter p(&glow);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), colour);
+    p.end();
+    if (tinted.size() > 1024)
+        tinted.clear();
+    tinted.emplace(key, glow);
+    return glow;
+}
+
 } // namespace
 
 CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
@@ -57,6 +126,18 @@ void CDeviceKeyButtonUI::SetLight(quint32 colour, int brightness, bool shown)
     m_lightColour = colour;
     m_lightBrightness = brightness;
     m_lightShown = shown;
+}
+
+bool CDeviceKeyButtonUI::RepaintIfChanged()
+{
+    if (m_shownColour == m_lightColour && m_shownBrightness == m_lightBrightness &&
+        m_shownLight == m_lightShown)
+        return false;
+    m_shownColour = m_lightColour;
+    m_shownBrightness = m_lightBrightness;
+    m_shownLight = m_lightShown;
+    update();
+    return true;
 }
 
 void CDeviceKeyButtonUI::SetKeySetHidden(int hidden)
@@ -166,9 +247,50 @@ void CDeviceKeyButtonUI::mouseReleaseEvent(QMouseEvent* event)
     QPushButton::mouseReleaseEvent(event);
 }
 
+CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook() const
+{
+    // What paintButton reads. A glow shows neither the text nor the pointer.
+    const bool cap = m_shape == QLatin1String("key") || m_shape == QLatin1String("area");
+    Look look;
+    look.size = size();
+    look.dpr = devicePixelRatioF();
+    look.shape = m_shape;
+    look.colour = m_lightColour;
+    look.brightness = m_lightBrightness;
+    look.shown = m_lightShown;
+    look.keySet = m_keySetHidden;
+    look.keyUnset = m_keyUnsetHidden;
+    look.rubber = m_rubberSelected;
+    look.checked = isChecked();
+    if (cap) {
+        look.down = isDown();
+        look.hover = underMouse();
+        look.text = text();
+        look.font = font();
+    }
+    return look;
+}
+
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
 {
+    const Look look = CurrentLook();
+    if (m_picture.isNull() || !(look == m_pictureLook)) {
+        const QSize pixels = (QSizeF(look.size) * look.dpr).toSize();
+        if (m_picture.size() != pixels)
+            m_picture = QPixmap(pixels);
+        m_picture.setDevicePixelRatio(look.dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter pp(&m_picture);
+        paintButton(pp);
+        pp.end();
+        m_pictureLook = look;
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void CDeviceKeyButtonUI::paintButton(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_shape == QLatin1String("glow"))
@@ -210,7 +332,7 @@ void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
         p.drawRoundedRect(face, radius - 1, radius - 1);
     }
     if (!text().isEmpty()) {
-        p.setFont(fittedFont(font(), text(), QSizeF(r.width() - 4, face.height()), 11));
+        p.setFont(cachedFittedFont(font(), text(), QSizeF(r.width() - 4, face.height()), 11));
         p.setPen(LegendColour());
         p.drawText(face.adjusted(-2, 0, 2, 0), Qt::AlignCenter, text());
     }
@@ -226,16 +348,10 @@ void CDeviceKeyButtonUI::paintGlow(QPainter& p, const QRectF& r, bool round)
         p.drawRoundedRect(r, radius, radius);
         return;
     }
-    QRadialGradient g(r.center(), std::max(r.width(), r.height()) * 0.75);
-    QColor core = lit;
-    QColor edge = lit;
-    core.setAlpha(150);
-    edge.setAlpha(255);
-    g.setColorAt(0, core);
-    g.setColorAt(1, edge);
-    p.setPen(QPen(lit.lighter(130), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(r, radius, radius);
+    // A lit glow is the glow's shape in its light colour, lighter at the edge than at the core.
+    // The lights change colour many times a second and the lights of one effect share colours:
+    // the shape is drawn once per size and only tinted per colour.
+    p.drawImage(QPointF(0, 0), TintedGlow(size(), devicePixelRatioF(), round, lit));
 }
 
 void CDeviceKeyButtonUI::paintArea(QPainter& p, const QRectF& outer)
@@ -246,7 +362,7 @@ void CDeviceKeyButtonUI::paintArea(QPainter& p, const QRectF& outer)
     p.setBrush(QColor(255, 255, 255, active ? 26 : 12));
     p.drawRoundedRect(r, 10, 10);
     if (!text().isEmpty()) {
-        p.setFont(fittedFont(font(), text(), r.size() - QSizeF(4, 4), 12));
+        p.setFont(cachedFittedFont(font(), text(), r.size() - QSizeF(4, 4), 12));
         p.setPen(LegendColour());
         p.drawText(r, Qt::AlignCenter, text());
     }

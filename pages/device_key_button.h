@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSize>
 #include <QString>
 
 namespace orvid {
@@ -28,6 +31,9 @@ public:
     // Light colour as the device's frame step hands it over: red in bits 0-7, blue in bits 8-15,
     // green in bits 16-23. Brightness 0-255 scales it. Stores only; the owner repaints the panel.
     void SetLight(quint32 colour, int brightness, bool shown);
+    // Repaints the button when its light changed since the last call (the owner's repaint after a
+    // round of SetLight); true when it did.
+    bool RepaintIfChanged();
     quint32 LightColour() const { return m_lightColour; }
     int LightBrightness() const { return m_lightBrightness; }
     bool LightShown() const { return m_lightShown; }
@@ -77,6 +83,28 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What the button's picture depends on: equal looks draw equal pictures.
+    struct Look
+    {
+        QSize size;
+        qreal dpr = 0;
+        QString shape;
+        quint32 colour = 0;
+        int brightness = 0;
+        bool shown = false;
+        int keySet = 1;
+        int keyUnset = 1;
+        int rubber = 0;
+        bool checked = false;
+        bool down = false;
+        bool hover = false;
+        QString text;
+        QFont font;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+    // Draws the button into `p` (the kept picture is made with it).
+    void paintButton(QPainter& p);
     void paintKey(QPainter& p, const QRectF& r);
     void paintGlow(QPainter& p, const QRectF& r, bool round);
     void paintArea(QPainter& p, const QRectF& r);
@@ -90,11 +118,19 @@ private:
     quint32 m_lightColour = 255;
     int m_lightBrightness = 200;
     bool m_lightShown = false;
+    // The light as it was at the last RepaintIfChanged.
+    quint32 m_shownColour = 255;
+    int m_shownBrightness = 200;
+    bool m_shownLight = false;
     int m_keySetHidden = 1;
     int m_keyUnsetHidden = 1;
     int m_rubberSelected = 0;
     QPoint m_pressPos;
     bool m_banding = false; // a drag that began here is a rubber band of the panel
+    // The button's picture, drawn once per look: a repaint of an unchanged button (a light under
+    // it changed) only copies it.
+    QPixmap m_picture;
+    Look m_pictureLook;
 };
 
 } // namespace orvid

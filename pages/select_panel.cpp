@@ -7,6 +7,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <algorithm>
 
 namespace orvid {
@@ -90,9 +92,26 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
 
 void CSelectPanelUI::paintEvent(QPaintEvent*)
 {
+    // The body is drawn once per size and kept: a light changing on it repaints only its corner.
     QPainter p(this);
+    if (!m_body.isEmpty()) {
+        const qreal dpr = devicePixelRatioF();
+        const QString key =
+            QStringLiteral("orvid-body|%1|%2x%3@%4").arg(m_body).arg(width()).arg(height()).arg(dpr);
+        QPixmap body;
+        if (!QPixmapCache::find(key, &body)) {
+            body = QPixmap((QSizeF(size()) * dpr).toSize());
+            body.setDevicePixelRatio(dpr);
+            body.fill(Qt::transparent);
+            QPainter bp(&body);
+            bp.setRenderHint(QPainter::Antialiasing);
+            PaintDeviceBody(bp, QRectF(rect()), m_body);
+            bp.end();
+            QPixmapCache::insert(key, body);
+        }
+        p.drawPixmap(0, 0, body);
+    }
     p.setRenderHint(QPainter::Antialiasing);
-    PaintDeviceBody(p, QRectF(rect()), m_body);
     if (m_selecting) {
         // Only while dragging: the band itself is not kept once the buttons are marked.
         const QRect band(QPoint(m_selection.left, m_selection.top),

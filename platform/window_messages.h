@@ -68,6 +68,12 @@ inline constexpr MessageId WM_OPEN_SETTINGS_MSG = 3093;
 inline constexpr MessageId WM_CLEAR_UPDATE_MARK_MSG = 3094;
 inline constexpr MessageId WM_DEVICE_STATUS_MSG = 3330;
 inline constexpr MessageId WM_DEVICE_TAB_MSG = 3331;
+// From a device's job queue to its tab: the reads of a load ran (wParam 1 linked, 0 the receiver's
+// device did not answer the link query); the link watch's query ran (wParam 1 linked); the link
+// switched to the receiver has been queried and read (wParam 1 when the tab should load).
+inline constexpr MessageId WM_DEVICE_LOAD_READ_MSG = 3332;
+inline constexpr MessageId WM_DEVICE_LINK_CHECKED_MSG = 3333;
+inline constexpr MessageId WM_DEVICE_RECEIVER_READY_MSG = 3334;
 
 /// The payload of WM_COPYDATA, passed by pointer in lParam of a send (valid while the send runs).
 struct CopyDataStruct

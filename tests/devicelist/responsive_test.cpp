@@ -1,0 +1,205 @@
+// A device that stops answering never freezes the window. The simulator loses every request of the
+// device (its "mute" fault) while the device is plugged in again, switched to its receiver, or
+// while a second start brings the window forward; a 5 ms heartbeat timer on the UI thread measures
+// the longest time the event loop did not run. The device's page was built while it still answered,
+// so that building it is not what is measured.
+#include "app/device_list.h"
+#include "app/device_option.h"
+#include "app/main_wnd.h"
+#include "devices/corvane_usb_device.h"
+#include "platform/message_target.h"
+#include "platform/registered_messages.h"
+#include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/program_setup.h"
+#include "tests/shell/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace orvid;
+using orvid::test::SetUpProgram;
+using orvid::test::WaitFor;
+
+namespace {
+
+// The longest gap between two ticks of a 5 ms timer on the UI thread.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+    }
+    void Start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // The longest gap so far, including the one still open.
+    qint64 LongestGapMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop for `ms`.
+void RunEvents(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+class ResponsiveTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        SetUpProgram();
+    }
+    void TearDown() override
+    {
+        if (wnd && !wnd->IsDestroyed())
+            wnd->Close();
+        wnd.reset();
+    }
+
+    // Opens the window with `device` plugged by cable and waits until its page is shown and loaded.
+    void OpenWith(const std::string& device, DeviceClass cls)
+    {
+        sim.run({"plug", device});
+        wnd = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
+        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return Tab(cls) && Tab(cls)->IsShown(); }));
+        RunEvents(800); // the first load (500 ms after attach) and the first frames
+    }
+    CCorvaneUSBDevice* Device(DeviceClass cls)
+    {
+        auto v = wnd->DeviceList().Devices().Snapshot(cls);
+        return v.empty() ? nullptr : v.front();
+    }
+    CDeviceOptionUI* Tab(DeviceClass cls)
+    {
+        CCorvaneUSBDevice* d = Device(cls);
+        return d ? qobject_cast<CDeviceOptionUI*>(d->GetDeviceTab()) : nullptr;
+    }
+
+    orvid::test::Devsim sim;
+    std::unique_ptr<CMainWnd> wnd;
+};
+
+// What a case does to the silent device, and what the user sees afterwards.
+struct SilentCase
+{
+    const char* name;
+    const char* device;
+    DeviceClass cls;
+    // Before the device falls silent (it still answers).
+    std::vector<std::vector<std::string>> prepare;
+    // After it fell silent: what makes the program talk to it.
+    std::function<void(orvid::test::Devsim&, CMainWnd&)> trigger;
+    // Checked once the window was watched: true when the user sees the right thing.
+    std::function<bool(ResponsiveTest&)> seen;
+};
+
+class SilentDevice : public ResponsiveTest, public ::testing::WithParamInterface<int>
+{
+};
+
+const std::vector<SilentCase>& Cases()
+{
+    static const std::vector<SilentCase> cases = {
+        {"keyboard plugged in again by cable",
+         "keyboard",
+         DeviceClass::Keyboard,
+         {{"unplug", "keyboard"}},
+         [](orvid::test::Devsim& sim, CMainWnd&) {
+             sim.run({"plug", "keyboard"});
+         },
+         // Plugged: its tab comes back, whether or not it answers.
+         [](ResponsiveTest& t) { return t.Tab(DeviceClass::Keyboard)->IsShown(); }},
+        {"keyboard plugged in again through its receiver",
+         "keyboard",
+         DeviceClass::Keyboard,
+         {{"unplug", "keyboard"}},
+         [](orvid::test::Devsim& sim, CMainWnd&) {
+             sim.run({"plug", "keyboard", "--receiver"});
+         },
+         // Attached but not linked: its tab stays hidden.
+         [](ResponsiveTest& t) {
+             return t.Device(DeviceClass::Keyboard)->IsReceiverMode() &&
+                    !t.Tab(DeviceClass::Keyboard)->IsShown();
+         }},
+        {"mouse switched from its cable to its receiver",
+         "mouse",
+         DeviceClass::Mouse,
+         {{"plug", "mouse", "--receiver"}},
+         [](orvid::test::Devsim& sim, CMainWnd&) {
+             sim.run({"unplug", "mouse", "--cable"});
+         },
+         [](ResponsiveTest& t) { return t.Device(DeviceClass::Mouse)->IsReceiverMode(); }},
+        {"window brought forward by a second start",
+         "keyboard",
+         DeviceClass::Keyboard,
+         {},
+         [](orvid::test::Devsim&, CMainWnd& wnd) {
+             wnd.hide();
+             platform::postMessage(wnd.GetHWND(), platform::appMessages().instance, 0, 1);
+         },
+         [](ResponsiveTest& t) { return t.wnd->isVisible() && t.Tab(DeviceClass::Keyboard)->IsShown(); }},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_P(SilentDevice, WindowKeepsAnswering)
+{
+    const SilentCase& c = Cases()[size_t(GetParam())];
+    SCOPED_TRACE(c.name);
+    OpenWith(c.device, c.cls);
+    for (const auto& step : c.prepare)
+        sim.run(step);
+    RunEvents(300);
+    sim.run({"mute", c.device, "100000"});
+
+    Heartbeat heartbeat;
+    heartbeat.Start();
+    c.trigger(sim, *wnd);
+    // Long enough for every read of a plug-in, a load and a link switch to begin and wait.
+    RunEvents(3000);
+    EXPECT_LT(heartbeat.LongestGapMs(), 100) << "the window did not answer for that long";
+    EXPECT_TRUE(c.seen(*this));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentDevice, ::testing::Range(0, 4));
+
+// Once the silent keyboard answers again, what was waiting for it goes on: its tab shows through
+// the receiver at the next retry of the link.
+TEST_F(ResponsiveTest, SilentKeyboardThroughItsReceiverShowsWhenItAnswersAgain)
+{
+    OpenWith("keyboard", DeviceClass::Keyboard);
+    sim.run({"unplug", "keyboard"});
+    ASSERT_TRUE(WaitFor([&] { return !Tab(DeviceClass::Keyboard)->IsShown(); }));
+    sim.run({"mute", "keyboard", "100000"});
+    sim.run({"plug", "keyboard", "--receiver"});
+    RunEvents(1500);
+    EXPECT_FALSE(Tab(DeviceClass::Keyboard)->IsShown());
+    sim.run({"reset", "keyboard"});
+    EXPECT_TRUE(WaitFor([&] { return Tab(DeviceClass::Keyboard)->IsShown(); }, 20000));
+    EXPECT_TRUE(Device(DeviceClass::Keyboard)->IsReceiverMode());
+}
