@@ -3,8 +3,9 @@
 // use, reads and writes the settings block, shows the power status, and acts on the keyboard's event
 // reports.
 //
-// Threads: the load, the table writes, the settings and the page run on the UI thread (tab timers
-// and page actions). The event threads only arm the tab's sync timer, hand key presses to the light
+// Threads: the reads of a load, of a sync request and of the power status run on the device's job
+// queue; the rest of the load, the table writes, the settings and the page run on the UI thread (tab
+// timers and page actions). The event threads only arm the tab's sync timer, hand key presses to the light
 // effects, and post profile changes made on the keyboard to the UI thread.
 #pragma once
 
@@ -57,10 +58,14 @@ public:
     virtual void InitDevicePage();
 
     // ---- load ----
-    // Key tables, profile, settings, page, light thread, link state (information byte 7).
+    // On the job queue: the information block, the key tables, the settings block, and the link
+    // state written back (information byte 7 = 1).
+    void ReadFromDevice() override;
+    // On the UI thread, after ReadFromDevice: profile, the settings read, page, light thread, link
+    // state to the window.
     void LoadFromDevice() override;
-    // After event 0x0402 the profile is loaded again; after either sync event the settings are read
-    // again and shown.
+    // The settings are read again on the job queue; then, on the UI thread, the profile is loaded
+    // again after event 0x0402, and the settings are shown.
     void OnDeviceSyncRequest() override;
     // Makes sure the profile list and the selected profile exist, and loads that profile: its key
     // list, options and light values. Returns 1.
@@ -93,10 +98,16 @@ public:
     bool WriteAssignments();
 
     // ---- settings ----
-    // Reads the settings block of the keyboard's current profile; returns 1.
+    // Reads the settings block of the keyboard's current profile and applies it, on the calling
+    // thread; returns 1.
     int ReadSettings();
+    // The two halves: the read (any thread; the block is kept for the apply) and the apply (UI
+    // thread: the light state, the options and the profile; nothing when no read is kept).
+    void ReadSettingsBlock();
+    void ApplySettingsRead();
     int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0) override;
-    // The power status (command 0x1A) on the power display.
+    // The power status (command 0x1A) on the power display: read on the job queue (one query at a
+    // time), shown on the UI thread.
     void QueryPowerStatus() override;
 
     // Page setters: store the option in the device and its profile and show it on the page.
@@ -190,6 +201,16 @@ private:
     std::vector<int> m_writtenMacros;
 
     KeyboardSettingsBlock m_settings{};
+    // The settings block the job queue read, until the UI thread applies it.
+    struct SettingsRead
+    {
+        bool valid = false;
+        uint8_t profile = 0;
+        KeyboardSettingsBlock block{};
+    };
+    std::mutex m_settingsReadLock;
+    SettingsRead m_settingsRead;
+    std::atomic<bool> m_powerQueryPending{false};
     KeyboardSettings m_options;
 
     std::atomic<uint32_t> m_lastEvent{0};

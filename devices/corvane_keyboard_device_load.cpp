@@ -8,6 +8,8 @@
 #include "platform/window_messages.h"
 #include "profiles/profile_list_file.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 
 namespace orvid {
@@ -65,14 +67,10 @@ bool CCorvaneKeyboardDevice::ReadKeyTables()
     return infoRead;
 }
 
-void CCorvaneKeyboardDevice::LoadFromDevice()
+void CCorvaneKeyboardDevice::ReadFromDevice()
 {
     const bool infoRead = ReadKeyTables();
-    LoadProfile();
-    ReadSettings();
-    ApplyProfileToPage();
-    StartLightThread();
-
+    ReadSettingsBlock();
     std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
     if (IsOpen() && infoRead && info[7] == 0) {
         // The keyboard learns that this program has taken it over. Only a block read from it in
@@ -85,6 +83,15 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
             platform::tracef("键盘: 写信息块失败 (%d)", result);
         }
     }
+}
+
+void CCorvaneKeyboardDevice::LoadFromDevice()
+{
+    LoadProfile();
+    ApplySettingsRead();
+    ApplyProfileToPage();
+    StartLightThread();
+    const std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
     if (auto* window = qobject_cast<WindowImplBase*>(m_mainWnd.data())) {
         window->SendMessage(platform::WM_DEVICE_STATUS_MSG, info[7], 0);
     }
@@ -92,12 +99,24 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
 
 void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
 {
-    if (m_lastEvent.exchange(0) == kEventProfileChanged) {
-        LoadProfile();
-        ShowKeyFunctions();
+    // The settings are read on the job queue; the profile and the page follow on the UI thread.
+    const bool posted = PostDeviceJob([this](platform::Event&) {
+        ReadSettingsBlock();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_lastEvent.exchange(0) == kEventProfileChanged) {
+                    LoadProfile();
+                    ShowKeyFunctions();
+                }
+                ApplySettingsRead();
+                ApplyProfileToPage();
+            },
+            Qt::QueuedConnection);
+    });
+    if (!posted) {
+        platform::trace("键盘: 同步请求未能排队");
     }
-    ReadSettings();
-    ApplyProfileToPage();
 }
 
 // ---- profile ----

@@ -9,7 +9,10 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QLabel>
+#include <QMetaObject>
 #include <QSignalBlocker>
+
+#include <utility>
 
 namespace orvid {
 
@@ -37,25 +40,45 @@ void Check(QAbstractButton* button, bool on)
 
 int CCorvaneKeyboardDevice::ReadSettings()
 {
+    ReadSettingsBlock();
+    ApplySettingsRead();
+    return 1;
+}
+
+void CCorvaneKeyboardDevice::ReadSettingsBlock()
+{
     SetLightSync(0);
-    if (!IsOpen()) {
-        return 1;
+    SettingsRead read;
+    if (IsOpen()) {
+        read.valid = true;
+        int result = readParameters(m_channel, &read.profile, 1, 0);
+        if (result != kResultOk) {
+            platform::tracef("键盘: 读取当前配置号失败 (%d)", result);
+        }
+        result = readParameters(m_channel, read.block.data(), read.block.size(),
+                                static_cast<uint16_t>(kKeyboardSettingsStride * read.profile));
+        if (result != kResultOk) {
+            platform::tracef("键盘: 读取设置失败 (%d)", result);
+        }
+    }
+    std::lock_guard lock(m_settingsReadLock);
+    m_settingsRead = read;
+}
+
+void CCorvaneKeyboardDevice::ApplySettingsRead()
+{
+    SettingsRead read;
+    {
+        std::lock_guard lock(m_settingsReadLock);
+        read = std::exchange(m_settingsRead, SettingsRead{});
+    }
+    if (!read.valid) {
+        return;
     }
     if (m_nameLists.defaultLightValues.empty()) {
         LoadLightLists();
     }
-    uint8_t profile = 0;
-    int result = readParameters(m_channel, &profile, 1, 0);
-    if (result != kResultOk) {
-        platform::tracef("键盘: 读取当前配置号失败 (%d)", result);
-    }
-    uint8_t block[kKeyboardSettingsSize] = {};
-    result = readParameters(m_channel, block, kKeyboardSettingsSize,
-                            static_cast<uint16_t>(kKeyboardSettingsStride * profile));
-    if (result != kResultOk) {
-        platform::tracef("键盘: 读取设置失败 (%d)", result);
-    }
-    m_settings = KeepReadBlock(block, profile, m_nameLists.defaultLightValues);
+    m_settings = KeepReadBlock(read.block.data(), read.profile, m_nameLists.defaultLightValues);
     const KeyboardSettingsView view = ViewOf(m_settings);
 
     int previousMode;
@@ -99,7 +122,6 @@ int CCorvaneKeyboardDevice::ReadSettings()
     m_profile.SetLightInfo(light);
     // Part of the load: a failed save is traced, the user is not interrupted.
     StoreProfile(false);
-    return 1;
 }
 
 int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
@@ -124,16 +146,27 @@ int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
 
 void CCorvaneKeyboardDevice::QueryPowerStatus()
 {
-    if (!IsOpen() || GetPollingPaused() || !queryLink(m_channel)) {
+    if (!IsOpen() || GetPollingPaused() || m_powerQueryPending.exchange(true)) {
         return;
     }
-    uint8_t status[kPowerStatusSize] = {};
-    if (readStatus(m_channel, status, sizeof(status), 0) != kResultOk) {
-        return;
-    }
-    status[3] = IsReceiverMode() ? 1 : 0;
-    if (m_power) {
-        m_power->ShowPowerStatus(status, sizeof(status));
+    // The link query and the status read run on the job queue; the display is set on the UI thread.
+    const bool posted = PostDeviceJob([this](platform::Event&) {
+        std::array<uint8_t, kPowerStatusSize> status{};
+        const bool read =
+            queryLink(m_channel) && readStatus(m_channel, status.data(), status.size(), 0) == kResultOk;
+        status[3] = IsReceiverMode() ? 1 : 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, read, status] {
+                m_powerQueryPending.store(false);
+                if (read && m_power) {
+                    m_power->ShowPowerStatus(status.data(), status.size());
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    if (!posted) {
+        m_powerQueryPending.store(false);
     }
 }
 

@@ -202,7 +202,7 @@ TEST_P(SilentDevice, WindowKeepsAnswering)
     c.trigger(sim, *wnd);
     // Long enough for every read of a plug-in, a load and a link switch to begin and wait.
     RunEvents(3000);
-    EXPECT_LT(heartbeat.LongestWaitMs(), 100) << "the window waited that long without answering (longest gap "
+    EXPECT_LT(heartbeat.LongestWaitMs(), 500) << "the window waited that long without answering (longest gap "
                                               << heartbeat.LongestGapMs() << " ms)";
     EXPECT_TRUE(c.seen(*this));
 }

@@ -364,7 +364,7 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
     CKeySetControlUI* page = BuildPage(keyboard.get());
     ASSERT_NE(page, nullptr);
     keyboard->BindDevicePage();
-    keyboard->LoadFromDevice();
+    Load();
 
     f3->click(); // the user picks F3 on the picture
     auto* functions = Find<QComboBox>(page, "keyset_function_combo");
@@ -412,7 +412,7 @@ TEST_F(KeyPageOnKeyboard, AKeyTableTheKeyboardRefusesIsToldToTheUser)
     CKeySetControlUI* page = BuildPage(keyboard.get());
     ASSERT_NE(page, nullptr);
     keyboard->BindDevicePage();
-    keyboard->LoadFromDevice();
+    Load();
     keyboard->SelectKey(3);
     page->ShowPageState(State(7, [](KeyPageState& s) { s.media = 7; }));
     page->Apply();

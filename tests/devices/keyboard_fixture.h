@@ -7,6 +7,8 @@
 #include "profiles/json_file_helper.h"
 #include "tests/devices/device_test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,24 @@ protected:
         auto device = std::make_unique<CCorvaneKeyboardDevice>();
         device->SetDeviceFolderName(QStringLiteral("keyboard"));
         return device;
+    }
+
+    // The whole load on this thread: the reads the tab runs on the job queue, then the rest.
+    void Load()
+    {
+        keyboard->ReadFromDevice();
+        keyboard->LoadFromDevice();
+    }
+
+    // Runs the event loop until `done` or about 3 s; returns `done()`.
+    template <typename Done> bool RunUntil(Done done, int ms = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
     }
 
     // The keyboard's data folder (made when missing).

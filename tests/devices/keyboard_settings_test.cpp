@@ -63,7 +63,7 @@ using KeyboardSettingsBlockTest = KeyboardOnDevsim;
 
 TEST_F(KeyboardSettingsBlockTest, SettingsAreReadFromTheCurrentProfileAndWrittenBackByteForByte)
 {
-    keyboard->LoadFromDevice();
+    Load();
     struct Case
     {
         int profileMode;
@@ -112,7 +112,7 @@ TEST_F(KeyboardSettingsBlockTest, SettingsAreReadFromTheCurrentProfileAndWritten
 
 TEST_F(KeyboardSettingsBlockTest, AMusicModeOnTheKeyboardKeepsTheProgramsMode)
 {
-    keyboard->LoadFromDevice();
+    Load();
     LightInfo light = keyboard->ProfileData().GetLightInfo();
     light.selectItem = 29;
     keyboard->ProfileData().SetLightInfo(light);
@@ -143,7 +143,7 @@ TEST_F(KeyboardSettingsBlockTest, ThePageShowsTheOptionsAndHandsBackWhatTheUserC
     label->setObjectName(QStringLiteral("repeat_delay_time_label1"));
     CResourceManager::GetInstance().SetTexts(
         {{QStringLiteral("Repeat_Delay_Time"), QStringLiteral("Delay ")}});
-    keyboard->LoadFromDevice(); // the shipped profile: polling rate 3, delay 1, no lock
+    Load(); // the shipped profile: polling rate 3, delay 1, no lock
 
     struct Case
     {
@@ -186,20 +186,34 @@ TEST_F(KeyboardSettingsBlockTest, PowerStatusReachesThePowerDisplayWithTheWayItC
     (new QWidget(&power))->setObjectName(QStringLiteral("device_phone_type"));
     power.show();
     keyboard->SetPowerControl(&power);
-    keyboard->LoadFromDevice();
+    Load();
 
     // Byte 3 says how the keyboard is reached: by cable 0, whatever the keyboard sent.
     sim.run({"poke", "keyboard", "status", "0", "42 01 00 07 00 00"});
     sim.log("keyboard");
     keyboard->QueryPowerStatus();
+    ASSERT_TRUE(RunUntil([&] { return value->text() == QStringLiteral("66%"); }));
     EXPECT_EQ(sim.requests("keyboard", 0x1A).size(), 1u);
-    EXPECT_EQ(value->text(), QStringLiteral("66%"));
     EXPECT_TRUE(logo->isHidden());
 
-    // Paused (window minimised): nothing is asked and the display stays.
+    // A keyboard that does not answer holds neither the caller nor the display: the query returns
+    // at once (a command waits 1000 ms for its answer), the display keeps what it showed.
     sim.run({"poke", "keyboard", "status", "0", "10"});
+    sim.run({"mute", "keyboard", "1"});
+    QElapsedTimer clock;
+    clock.start();
+    keyboard->QueryPowerStatus();
+    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(RunUntil([&] { return keyboard->PendingDeviceJobs() == 0; }));
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(value->text(), QStringLiteral("66%"));
+
+    // Paused (window minimised): nothing is asked and the display stays.
+    sim.log("keyboard");
     keyboard->SetPollingPaused(1);
     keyboard->QueryPowerStatus();
+    RunUntil([&] { return keyboard->PendingDeviceJobs() == 0; });
+    RunUntil([] { return false; }, 100);
     EXPECT_TRUE(sim.requests("keyboard", 0x1A).empty());
     EXPECT_EQ(value->text(), QStringLiteral("66%"));
     keyboard->SetPowerControl(nullptr);
@@ -240,21 +254,11 @@ protected:
         return device;
     }
     PageRecordingKeyboard& Recording() { return static_cast<PageRecordingKeyboard&>(*keyboard); }
-
-    template <typename Done> bool RunUntil(Done done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 3000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return done();
-    }
 };
 
 TEST_F(KeyboardEvents, AProfileChosenOnTheKeyboardReachesTheSettingsAndThePageOnTheUiThread)
 {
-    keyboard->LoadFromDevice();
+    Load();
     ASSERT_TRUE(
         keyboard->OpenEventInterface(CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 3)));
     struct Case
@@ -277,7 +281,7 @@ TEST_F(KeyboardEvents, SyncRequestsArmTheTabTimerAndAProfileChangeReloadsTheProf
 {
     RecordingTab tab;
     keyboard->SetDeviceTab(&tab);
-    keyboard->LoadFromDevice();
+    Load();
     ASSERT_TRUE(
         keyboard->OpenEventInterface(CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 3)));
     for (const char* code : {"0x0401", "0x0402"}) {
@@ -289,7 +293,10 @@ TEST_F(KeyboardEvents, SyncRequestsArmTheTabTimerAndAProfileChangeReloadsTheProf
     // What the timer runs: the settings of the keyboard's profile are read again.
     sim.run({"poke", "keyboard", "params", "0", "00 05"});
     sim.log("keyboard");
+    const int refreshes = Recording().refreshes;
     keyboard->OnDeviceSyncRequest();
+    ASSERT_TRUE(RunUntil([&] { return Recording().refreshes > refreshes; }));
+    EXPECT_TRUE(Recording().onUiThread);
     EXPECT_EQ(sim.requests("keyboard", 0x05).size(), 2u);
     EXPECT_EQ(keyboard->GetLightMode(), 5);
 }

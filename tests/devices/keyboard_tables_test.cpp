@@ -45,7 +45,7 @@ using KeyboardTables = KeyboardOnDevsim;
 TEST_F(KeyboardTables, LoadRunsTheWholeSequenceAndCreatesTheFirstProfile)
 {
     sim.log("keyboard");
-    keyboard->LoadFromDevice();
+    Load();
 
     // Begin, information block, key table (378 bytes in 56-byte packets), key-light table, end;
     // the settings (profile number, then its block); the information block back with byte 7 set.
@@ -68,7 +68,7 @@ TEST_F(KeyboardTables, LoadRunsTheWholeSequenceAndCreatesTheFirstProfile)
     EXPECT_EQ(profile["Device"][0]["KeyList"].size(), 170u);
 
     // A second load keeps the list and its one profile.
-    keyboard->LoadFromDevice();
+    Load();
     EXPECT_EQ(json.ReadJsonFile(DataFolder() + QStringLiteral("ProfileList.ini")), list);
 }
 
@@ -77,7 +77,7 @@ TEST_F(KeyboardTables, AnInformationBlockThatWasNotReadIsNeverWrittenBack)
     const std::vector<uint8_t> info = sim.dump("keyboard", "info");
     sim.run({"mute", "keyboard", "2"}); // begin and the information block are lost
     sim.log("keyboard");
-    keyboard->LoadFromDevice();
+    Load();
     EXPECT_TRUE(sim.requests("keyboard", 0x04).empty());
     EXPECT_EQ(sim.dump("keyboard", "info"), info);
 }
@@ -105,7 +105,7 @@ TEST_F(KeyboardTables, PositionMapsFollowTheKeyboardsOwnOrder)
         for (const auto& [index, code] : c.pokes) {
             sim.run({"poke", "keyboard", "keytable", std::to_string(3 * index), code});
         }
-        keyboard->LoadFromDevice();
+        Load();
         const KeyPositionMaps maps = keyboard->GetPositionMaps();
         EXPECT_EQ(maps.keyIndex[c.position], c.keyIndex) << c.what;
         if (c.keyIndex != 255) {
@@ -124,11 +124,11 @@ TEST_F(KeyboardTables, PositionMapsFollowTheKeyboardsOwnOrder)
 
 TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
 {
-    keyboard->LoadFromDevice();
+    Load();
     // Key indices that no position claims keep their bytes: one whose entry matches no default,
     // and the three later entries of 20 00 00.
     sim.run({"poke", "keyboard", "keytable", std::to_string(3 * kEscIndex), "20 00 e0"});
-    keyboard->LoadFromDevice();
+    Load();
     const std::vector<uint8_t> before = sim.dump("keyboard", "keytable");
     const KeyPositionMaps maps = keyboard->GetPositionMaps();
 
@@ -154,7 +154,7 @@ TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
 
 TEST_F(KeyboardTables, TheSecondTableKeepsItsBytesForKeysLeftAtTheirDefault)
 {
-    keyboard->LoadFromDevice();
+    Load();
     const KeyPositionMaps maps = keyboard->GetPositionMaps();
     std::vector<KeyListEntry> second = DefaultKeyList();
     second[3] = Assign(3, 0x20, 0x00, 0x04); // F3 types A
@@ -182,7 +182,7 @@ TEST_F(KeyboardTables, MacroKeysCarryTheirPlaceInTheMacroArea)
     WriteMacros({R"([{"Action": "down", "Button": 1, "Type": 1, "Delay": 0}])", R"([])",
                  R"([{"Action": "down", "Button": 4, "Type": 10, "Delay": "50"},
                      {"Action": "up", "Button": 4, "Type": 10, "Delay": "300"}])"});
-    keyboard->LoadFromDevice();
+    Load();
     std::vector<KeyListEntry> list = DefaultKeyList();
     list[1] = Assign(1, 0x70, 2, 0); // F1: macro 2
     list[2] = Assign(2, 0x70, 2, 0); // F2: macro 2 again
@@ -257,13 +257,13 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     EXPECT_TRUE(keyboard->LastTableWriteFailed());
     EXPECT_TRUE(sim.requests("keyboard", 0x09).empty());
 
-    keyboard->LoadFromDevice();
+    Load();
     const KeyPositionMaps learnt = keyboard->GetPositionMaps();
     for (const char* count : {"ab", "00"}) { // 171 keys (513 bytes), no keys
         notices.clear();
         sim.run({"poke", "keyboard", "info", "5", count});
         sim.log("keyboard");
-        keyboard->LoadFromDevice();
+        Load();
         EXPECT_TRUE(sim.requests("keyboard", 0x07, false).empty()) << count;
         EXPECT_EQ(keyboard->GetPositionMaps().keyIndex, learnt.keyIndex) << count;
         EXPECT_FALSE(keyboard->WriteAssignments()) << count;
@@ -274,7 +274,7 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     // A keyboard that loses a request: the table write still returns 1, the failure is kept, and
     // the user is told.
     sim.run({"poke", "keyboard", "info", "5", "7e"});
-    keyboard->LoadFromDevice();
+    Load();
     notices.clear();
     sim.run({"mute", "keyboard", "1"});
     EXPECT_EQ(keyboard->WriteKeyTable(0, keyboard->GetKeyList()), 1);
@@ -301,7 +301,7 @@ TEST_F(KeyboardTables, KeysShowTheirFunctionOnThePicture)
         keys[position]->setObjectName(QStringLiteral("key_%1").arg(position));
     }
     keyboard->BindDevicePage();
-    keyboard->LoadFromDevice();
+    Load();
     std::vector<KeyListEntry> list = DefaultKeyList();
     list[64] = Assign(64, 0x20, 0x00, 0x05); // A types B
     list[1] = Assign(1, 0x70, 0, 0);         // F1 plays macro 0
