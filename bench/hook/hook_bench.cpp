@@ -7,6 +7,7 @@
 //            the hook installed (the window gets them), then with it removed (the plain program).
 // Figures: p50 and p95 in microseconds for each path, and "ratio_p50" / "ratio_p95" = hook over
 // plain program (1.0: no delay added by the hook beyond the X server's own delivery).
+#include "bench/common/bench_stats.h"
 #include "input_audio/device_hook.h"
 #include "platform/message_target.h"
 #include "platform/x_input_codes.h"
@@ -14,7 +15,6 @@
 #include "platform/xtest/x_plain_client.h"
 #include "platform/xtest/xvfb_server.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -30,15 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace orvid;
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t at = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[at];
-}
+using orvid::bench::Percentile;
 
 struct Samples
 {
@@ -167,14 +159,14 @@ void BM_HookLatency(benchmark::State& state)
         }
         auto report = [&](const char* name, const Samples& s) {
             const std::string n(name);
-            state.counters[n + "_hook_p50_us"] = percentile(s.hook, 0.5);
-            state.counters[n + "_hook_p95_us"] = percentile(s.hook, 0.95);
-            state.counters[n + "_plain_p50_us"] = percentile(s.plain, 0.5);
-            state.counters[n + "_plain_p95_us"] = percentile(s.plain, 0.95);
+            state.counters[n + "_hook_p50_us"] = Percentile(s.hook, 0.5);
+            state.counters[n + "_hook_p95_us"] = Percentile(s.hook, 0.95);
+            state.counters[n + "_plain_p50_us"] = Percentile(s.plain, 0.5);
+            state.counters[n + "_plain_p95_us"] = Percentile(s.plain, 0.95);
             state.counters[n + "_ratio_p50"] =
-                percentile(s.hook, 0.5) / std::max(1.0, percentile(s.plain, 0.5));
+                Percentile(s.hook, 0.5) / std::max(1.0, Percentile(s.plain, 0.5));
             state.counters[n + "_ratio_p95"] =
-                percentile(s.hook, 0.95) / std::max(1.0, percentile(s.plain, 0.95));
+                Percentile(s.hook, 0.95) / std::max(1.0, Percentile(s.plain, 0.95));
             state.counters[n + "_samples"] = double(std::min(s.hook.size(), s.plain.size()));
         };
         report("button", buttons);
@@ -184,12 +176,3 @@ void BM_HookLatency(benchmark::State& state)
 BENCHMARK(BM_HookLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

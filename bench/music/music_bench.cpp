@@ -12,6 +12,7 @@
 //           screen, and with both paused.
 //
 // Run: build/bench/music/music_bench [trials]   (default 40 trials)
+#include "bench/common/bench_stats.h"
 #include "devices/corvane_usb_device.h"
 #include "input_audio/music_light.h"
 #include "platform/audio_recorder.h"
@@ -35,6 +36,7 @@
 
 using namespace orvid;
 using namespace orvid::platform;
+using orvid::bench::Percentile;
 
 namespace {
 
@@ -77,14 +79,6 @@ double StreamLatencyMs(const test::PulseServer& server, const char* list, const 
         return total / 1000.0;
     }
     return -1;
-}
-
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
 }
 
 } // namespace
