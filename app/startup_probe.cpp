@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QMenu>
 #include <QStackedWidget>
@@ -166,6 +167,52 @@ void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
     }
 }
 
+// Waits while the program goes on (timers, the light thread, the picture).
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The keyboard page in a still, a moving and a reactive effect (the screenshot script presses keys
+// on the simulated keyboard meanwhile): keyboard_light_*.png; the wave twice, a moment apart.
+void SaveKeyboardLights(CMainWnd* window, const QString& dir)
+{
+    CDeviceList& devices = window->DeviceList();
+    for (int i = 0; i < int(devices.Tabs().size()); ++i) {
+        CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
+        CCorvaneUSBDevice* device = tab->GetDevice();
+        if (!tab->IsShown() || !device || device->ClassKind() != 1)
+            continue;
+        devices.SelectTab(i);
+        const DeviceLightState before = device->GetLightState();
+        // Light state words: mode | level << 8 | speed << 16 | direction << 24, then colourful | rgb << 8.
+        struct Shot
+        {
+            const char* name;
+            uint32_t w0, w1;
+        };
+        const Shot shots[] = {
+            {"keyboard_light_static", 6 | 9 << 8 | 2 << 16 | 1u << 24, 1},
+            {"keyboard_light_wave_a", 1 | 9 << 8 | 4 << 16 | 1u << 24, 1},
+            {"keyboard_light_wave_b", 1 | 9 << 8 | 4 << 16 | 1u << 24, 1},
+            {"keyboard_light_reactive", 7 | 9 << 8 | 1 << 16 | 1u << 24, 1},
+        };
+        for (const Shot& shot : shots) {
+            device->SetLightState(shot.w0, shot.w1, 0, before.customSlot);
+            Wait(600);
+            Save(window, dir, QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        }
+        device->SetLightState(uint32_t(before.mode) | uint32_t(before.level) << 8 | uint32_t(before.speed) << 16 |
+                                  uint32_t(before.direction) << 24,
+                              uint32_t(before.colourful) | uint32_t(before.red) << 8 | uint32_t(before.green) << 16 |
+                                  uint32_t(before.blue) << 24,
+                              before.word, before.customSlot);
+        return;
+    }
+}
+
 void TakeScreenshots(CMainWnd* window, const QString& dir)
 {
     QDir().mkpath(dir);
@@ -174,6 +221,7 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     Save(window, dir, QStringLiteral("main.png"));
     SaveDevicePages(window, dir, QString());
     SaveKeyPages(window, dir, QString());
+    SaveKeyboardLights(window, dir);
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
     SaveDevicePages(window, dir, QStringLiteral("_en"));

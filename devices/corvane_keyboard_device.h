@@ -11,6 +11,7 @@
 
 #include "devices/corvane_usb_device.h"
 #include "devices/keyboard_key_map.h"
+#include "devices/keyboard_light_engine.h"
 #include "devices/keyboard_settings_block.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/light_name_lists.h"
@@ -154,7 +155,45 @@ public:
     // How many times ApplyProfileToPage ran (the page follows the keyboard's own changes).
     int PageRefreshCount() const { return m_pageRefreshes; }
 
+    // ---- lighting (corvane_keyboard_device_light.cpp) ----
+    // Custom colours live in pages of 512 bytes, 3 bytes per light number; the keyboard has 8.
+    static constexpr int kCustomPageSize = 512;
+    static constexpr int kCustomPages = 8;
+    static constexpr int kMusicMode = 29;
+    static constexpr int kMusicColourMode = 30;
+    static constexpr int kCustomMode = 20;
+
+    // The profile's light values become the light state, its music style the light triple's first
+    // value, its effect list the one the effects play; a new mode (and mode 20 every time) starts
+    // afresh.
+    void ApplyProfileLight() override;
+    // Shows every key's light on its key button while the page is shown (only keys whose colour
+    // changed) and, in the music modes 29 and 30, sends the frame (command 0x12, 3 x N bytes).
+    int SendLightFrame() override;
+    void FeedSpectrum(const int32_t* values, int count) override;
+    void FeedLevels(const int32_t* values, int count) override;
+
+    // The custom colours (r | g << 8 | b << 16 | factor << 24 per key position) of the light state's
+    // custom group. Read: 3 x N bytes of the group's page (0x0A); a position without a light number
+    // below 170 reads black; they go into the profile's custom group. Write: each position's colour
+    // at 3 x its light number (0x0B); `scaled` writes each colour scaled by its factor. A group
+    // beyond the keyboard's pages is neither read nor written (0). Otherwise the command's result.
+    int ReadCustomColours();
+    int WriteCustomColours(bool scaled = false);
+    std::vector<uint32_t> GetCustomColours() const;
+    // Changes one position's custom colour; in mode 20 the colours are written to the keyboard.
+    void SetCustomColour(int position, uint32_t entry);
+
+    // The light number of a key position (key-light table); -1 when it has none below 170.
+    int LightNumberOf(int position) const;
+    KeyboardLightEngine& LightEngine() { return m_lightEngine; }
+
 protected:
+    // Ticks the effects at the 64 Hz clock, waiting on the stop event between ticks.
+    void RunLightThread(platform::Event& stop) override;
+    // One tick: the light state to the effects, the step when due, the colours to the light vector.
+    void LightTick();
+
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
     void RunEventThread(CommandChannel::Mode way, platform::Event& stop) override;
     // A key went down on the keyboard (kind 1: code 0x0500 + k, kind 2: 0x0600 + k); runs on an
@@ -186,6 +225,14 @@ private:
     // 3 bytes per key index. Returns the key count, or -1 when the count does not fit (traced
     // with the table's name, failure remembered).
     int PrepareTableWrite(const char* tableName);
+
+    KeyboardLightSettings CurrentLightSettings() const;
+
+    KeyboardLightEngine m_lightEngine;
+    mutable std::mutex m_customLock;
+    std::vector<uint32_t> m_customColours;
+    // What each key button shows, so that only keys whose colour changed get a new one.
+    std::vector<uint32_t> m_shownLights;
 
     CKeyboardProfiledata m_profile;
     DeviceLightNameLists m_nameLists;

@@ -53,11 +53,4 @@ void CCorvaneKeyboardDevice::RunEventThread(CommandChannel::Mode way, platform::
     platform::trace("MS 设备同步线程设定退出");
 }
 
-void CCorvaneKeyboardDevice::TriggerReactiveLight(int position, int)
-{
-    SetReactive(position, 255);
-}
-
-void CCorvaneKeyboardDevice::PrepareLightMode(int) {}
-
 } // namespace orvid

@@ -89,9 +89,21 @@ TEST(KeyboardLightTables, WheelCurvesAndThresholds)
         int mode, speed, ticks;
     };
     const ThresholdCase thresholds[] = {
-        {1, 0, 10},  {1, 1, 8},  {1, 2, 5},  {1, 3, 3},   {1, 4, 1},  {16, 0, 3}, {16, 4, 3}, {18, 1, 3},
-        {30, 0, 1},  {30, 1, 0}, {30, 4, 0}, {26, 0, 10}, {27, 4, 1}, {1, 9, 1}, // a speed beyond the table
-                                                                                 // counts as the fastest
+        {1, 0, 10},
+        {1, 1, 8},
+        {1, 2, 5},
+        {1, 3, 3},
+        {1, 4, 1},
+        {16, 0, 3},
+        {16, 4, 3},
+        {18, 1, 3},
+        {30, 0, 1},
+        {30, 1, 0},
+        {30, 4, 0},
+        {26, 0, 10},
+        {27, 4, 1},
+        {1, 9, 1},   // a speed beyond the table
+                     // counts as the fastest
         {1, -3, 10}, // and one below it as the slowest
     };
     for (const ThresholdCase& c : thresholds) {

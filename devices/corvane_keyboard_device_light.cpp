@@ -1,0 +1,313 @@
+// CCorvaneKeyboardDevice: lighting. The light thread ticks the keyboard's effects at the 64 Hz
+// clock; the device tab's timer shows the colours on the key buttons and, in the two music modes,
+// streams them to the keyboard; the custom colours live in the keyboard's colour pages.
+#include "devices/corvane_keyboard_device.h"
+
+#include "devices/light_rules.h"
+#include "pages/device_key_button.h"
+#include "platform/trace.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace orvid {
+
+namespace {
+
+// The clock the effects count: 64 ticks a second.
+constexpr std::chrono::microseconds kTick{15625};
+
+bool StreamedMode(int mode)
+{
+    return mode == CCorvaneKeyboardDevice::kMusicMode || mode == CCorvaneKeyboardDevice::kMusicColourMode;
+}
+
+} // namespace
+
+// ---- light state ----
+
+KeyboardLightSettings CCorvaneKeyboardDevice::CurrentLightSettings() const
+{
+    const DeviceLightState s = GetLightState();
+    KeyboardLightSettings k;
+    k.mode = s.mode;
+    k.level = s.level;
+    k.speed = s.speed;
+    k.fx = s.direction;
+    k.colourful = s.colourful;
+    k.red = s.red;
+    k.green = s.green;
+    k.blue = s.blue;
+    k.musicStyle = GetLightTriple()[0];
+    return k;
+}
+
+void CCorvaneKeyboardDevice::ApplyProfileLight()
+{
+    const LightInfo light = m_profile.GetLightInfo();
+    int previousMode;
+    {
+        std::lock_guard lock(m_lightStateLock);
+        previousMode = m_lightState.mode;
+        m_lightState.mode = light.selectItem;
+        m_lightState.level = light.light;
+        m_lightState.speed = light.speed;
+        m_lightState.direction = light.fx;
+        m_lightState.colourful = light.multiColor;
+        m_lightState.red = light.red;
+        m_lightState.green = light.green;
+        m_lightState.blue = light.blue;
+        m_lightState.word = light.zzccLedMode;
+        m_lightState.customSlot = light.customGroup;
+    }
+    const std::array<int, 3> triple = GetLightTriple();
+    CCorvaneUSBDevice::SetLightTriple(m_profile.GetAudioLightInfo().audioMode, triple[1], triple[2]);
+    m_profile.LoadLightConfig(GetLightConfigPath());
+    m_lightEngine.SetEffectList(m_profile.GetEffectList());
+    if (light.selectItem != previousMode || light.selectItem == kCustomMode) {
+        PrepareLightMode(light.selectItem);
+    } else {
+        m_lightEngine.SetSettings(CurrentLightSettings());
+    }
+}
+
+void CCorvaneKeyboardDevice::PrepareLightMode(int mode)
+{
+    m_lightEngine.SetSettings(CurrentLightSettings());
+    m_lightEngine.Prepare();
+    if (mode == kCustomMode) {
+        ReadCustomColours();
+    }
+}
+
+void CCorvaneKeyboardDevice::TriggerReactiveLight(int position, int kind)
+{
+    m_lightEngine.Trigger(position, kind);
+}
+
+void CCorvaneKeyboardDevice::FeedSpectrum(const int32_t* values, int count)
+{
+    m_lightEngine.FeedSpectrum(values, count);
+}
+
+void CCorvaneKeyboardDevice::FeedLevels(const int32_t* values, int count)
+{
+    m_lightEngine.FeedLevels(values, count);
+}
+
+// ---- light thread ----
+
+void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point next = Clock::now() + kTick;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        const auto wait = next > now ? std::chrono::ceil<std::chrono::milliseconds>(next - now)
+                                     : std::chrono::milliseconds(0);
+        if (stop.wait(wait)) {
+            break;
+        }
+        if (!m_channel.isOpen()) {
+            if (stop.wait(kClosedChannelPause)) {
+                break;
+            }
+            next = Clock::now() + kTick;
+            continue;
+        }
+        next += kTick;
+        if (next + std::chrono::seconds(1) < Clock::now()) {
+            next = Clock::now() + kTick; // after a long stall, no burst of catching up
+        }
+        if (m_channel.lightSyncFlag().load() != 0) {
+            continue; // the light synchronisation drives the lights
+        }
+        LightTick();
+    }
+    platform::trace("KB灯光线程设定退出");
+}
+
+void CCorvaneKeyboardDevice::LightTick()
+{
+    // The pages and the settings change the light state; the effects follow it (a new mode is
+    // prepared by the engine itself).
+    const KeyboardLightSettings settings = CurrentLightSettings();
+    if (!(settings == m_lightEngine.Settings())) {
+        m_lightEngine.SetSettings(settings);
+    }
+    if (!m_lightEngine.Tick()) {
+        return;
+    }
+    const KeyboardLightEngine::Colours colours = m_lightEngine.GetColours();
+    std::lock_guard lock(m_colourLock);
+    const size_t n = std::min(m_lightColours.size(), colours.size());
+    std::copy_n(colours.begin(), n, m_lightColours.begin());
+}
+
+// ---- frames and the picture ----
+
+int CCorvaneKeyboardDevice::LightNumberOf(int position) const
+{
+    if (position < 0 || position >= kKeyboardKeyPositions) {
+        return -1;
+    }
+    std::lock_guard lock(m_mapLock);
+    const int light = m_maps.light[size_t(position)];
+    // 255: no light; a light number from 170 on would not fit the 512-byte frame.
+    return light < kFrameSkippedLight ? light : -1;
+}
+
+int CCorvaneKeyboardDevice::SendLightFrame()
+{
+    if (m_lightControl.load() == 0) {
+        return 0;
+    }
+    const std::vector<uint32_t> colours = GetLightColours();
+    const bool onUiThread = QThread::currentThread() == thread();
+    // The picture: only while the page is shown, and only the keys whose colour changed.
+    if (onUiThread && m_keyPanel && m_keyPanel->isVisible()) {
+        // Each position's light button (the glow round the key) and its key button (the legend).
+        m_shownLights.resize(colours.size(), ~0u);
+        for (size_t p = 0; p < colours.size(); ++p) {
+            const uint32_t e = colours[p];
+            if (m_shownLights[p] == e) {
+                continue;
+            }
+            m_shownLights[p] = e;
+            const quint32 rgb = CDeviceKeyButtonUI::PackLight(EntryRed(e), EntryGreen(e), EntryBlue(e));
+            for (CDeviceKeyButtonUI* button : {p < m_lightButtons.size() ? m_lightButtons[p] : nullptr,
+                                               p < m_keyButtons.size() ? m_keyButtons[p] : nullptr}) {
+                if (button) {
+                    button->SetLight(rgb, EntryFactor(e), true);
+                }
+            }
+        }
+    }
+    if (!StreamedMode(GetLightMode())) {
+        return 0;
+    }
+    if (onUiThread && std::chrono::steady_clock::now() < m_frameHoldUntil) {
+        return 0;
+    }
+    uint8_t frame[kFrameSize] = {};
+    for (size_t p = 0; p < colours.size(); ++p) {
+        const int light = LightNumberOf(int(p));
+        if (light < 0) {
+            continue;
+        }
+        const uint32_t e = colours[p];
+        const int f = EntryFactor(e);
+        frame[size_t(light) * 3] = uint8_t(EntryRed(e) * f >> 8);
+        frame[size_t(light) * 3 + 1] = uint8_t(EntryGreen(e) * f >> 8);
+        frame[size_t(light) * 3 + 2] = uint8_t(EntryBlue(e) * f >> 8);
+    }
+    const size_t length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kFrameSize);
+    const int result = sendLightFrame(m_channel, frame, length);
+    if (result != kResultOk) {
+        if (onUiThread) {
+            m_frameHoldUntil = std::chrono::steady_clock::now() + kFailedFramePause;
+        } else {
+            PauseLightThread(kFailedFramePause);
+        }
+    }
+    return result;
+}
+
+// ---- custom colours ----
+
+int CCorvaneKeyboardDevice::ReadCustomColours()
+{
+    const int group = int(GetLightState().customSlot);
+    if (!IsOpen() || group < 0 || group >= kCustomPages) {
+        return 0;
+    }
+    uint8_t page[kCustomPageSize] = {};
+    const size_t length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kCustomPageSize);
+    const int result = readColourPage(m_channel, page, length, group, kCustomPageSize);
+    if (result != kResultOk) {
+        platform::tracef("键盘: 自定义灯光读取失败 (%d)", result);
+        return result;
+    }
+    std::vector<uint32_t> colours(size_t(kblight::kPositions), 0);
+    std::vector<CustomLightColor> stored(size_t(kblight::kPositions));
+    for (int p = 0; p < kblight::kPositions; ++p) {
+        const int light = LightNumberOf(p);
+        if (light >= 0 && size_t(light) * 3 + 2 < length) {
+            const uint8_t* c = page + light * 3;
+            colours[size_t(p)] = MakeLightEntry(c[0], c[1], c[2], 255);
+            stored[size_t(p)] = {c[0], c[1], c[2], 255};
+        }
+    }
+    {
+        std::lock_guard lock(m_customLock);
+        m_customColours = colours;
+    }
+    m_lightEngine.SetCustomColours(colours);
+    m_profile.SetCustomLightColors(stored, group);
+    return result;
+}
+
+int CCorvaneKeyboardDevice::WriteCustomColours(bool scaled)
+{
+    const int group = int(GetLightState().customSlot);
+    if (!IsOpen() || group < 0 || group >= kCustomPages) {
+        return 0;
+    }
+    uint8_t page[kCustomPageSize] = {};
+    const std::vector<uint32_t> colours = GetCustomColours();
+    for (size_t p = 0; p < colours.size(); ++p) {
+        const int light = LightNumberOf(int(p));
+        if (light < 0) {
+            continue;
+        }
+        const uint32_t e = colours[p];
+        const int f = scaled ? EntryFactor(e) : 256;
+        page[size_t(light) * 3] = uint8_t(EntryRed(e) * f >> 8);
+        page[size_t(light) * 3 + 1] = uint8_t(EntryGreen(e) * f >> 8);
+        page[size_t(light) * 3 + 2] = uint8_t(EntryBlue(e) * f >> 8);
+    }
+    const size_t length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kCustomPageSize);
+    const int result = writeColourPage(m_channel, page, length, group, kCustomPageSize);
+    if (result != kResultOk) {
+        platform::tracef("键盘: 自定义灯光写入失败 (%d)", result);
+        if (QThread::currentThread() != thread()) {
+            PauseLightThread(kFailedFramePause);
+        }
+    }
+    return result;
+}
+
+std::vector<uint32_t> CCorvaneKeyboardDevice::GetCustomColours() const
+{
+    std::lock_guard lock(m_customLock);
+    return m_customColours;
+}
+
+void CCorvaneKeyboardDevice::SetCustomColour(int position, uint32_t entry)
+{
+    if (position < 0 || position >= kblight::kPositions) {
+        return;
+    }
+    std::vector<uint32_t> colours;
+    {
+        std::lock_guard lock(m_customLock);
+        m_customColours.resize(size_t(kblight::kPositions), 0);
+        m_customColours[size_t(position)] = entry;
+        colours = m_customColours;
+    }
+    m_lightEngine.SetCustomColours(colours);
+    const int group = int(GetLightState().customSlot);
+    if (group >= 0 && group < kCustomPages) {
+        std::vector<CustomLightColor> stored;
+        for (uint32_t e : colours) {
+            stored.push_back({EntryRed(e), EntryGreen(e), EntryBlue(e), EntryFactor(e)});
+        }
+        m_profile.SetCustomLightColors(stored, group);
+    }
+    if (GetLightMode() == kCustomMode) {
+        WriteCustomColours();
+    }
+}
+
+} // namespace orvid

@@ -1,0 +1,172 @@
+// The keyboard's lighting against orvid-devsim after a real load: the music colour frame in the
+// device's frame memory, the custom colour pages read and written, and reactive keys from the
+// keyboard's own key reports.
+#include "devices/corvane_keyboard_device.h"
+#include "devices/light_rules.h"
+#include "tests/devices/keyboard_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace orvid::test {
+namespace {
+
+// The keyboard, ticked by the test instead of its light thread.
+class TickedKeyboard : public CCorvaneKeyboardDevice
+{
+public:
+    void Tick(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            LightTick();
+        }
+    }
+};
+
+uint32_t ModeWord(int mode, int level, int speed = 0)
+{
+    return uint32_t(mode) | uint32_t(level) << 8 | uint32_t(speed) << 16;
+}
+
+class KeyboardLight : public KeyboardOnDevsim
+{
+protected:
+    std::unique_ptr<CCorvaneKeyboardDevice> MakeKeyboard() override
+    {
+        auto device = std::make_unique<TickedKeyboard>();
+        device->SetDeviceFolderName(QStringLiteral("keyboard"));
+        device->SetLightCount(170);
+        return device;
+    }
+    void Load()
+    {
+        keyboard->LoadFromDevice();
+        keyboard->StopLightThread();
+        keys = keyboard->GetInfoBlock()[5];
+        ASSERT_EQ(keys, 126);
+        maps = keyboard->GetPositionMaps();
+    }
+    TickedKeyboard& kb() { return static_cast<TickedKeyboard&>(*keyboard); }
+    int keys = 0;
+    KeyPositionMaps maps;
+};
+
+TEST_F(KeyboardLight, MusicColourFrameCarriesTheLevelsAtEachFactor)
+{
+    Load();
+    const int32_t levels[6] = {10, 200, 300, 0, 0, 0}; // 300 is held at 255
+    for (int level : {9, 5, 1, 0}) {
+        const int factor = kBrightnessTable[size_t(level)];
+        keyboard->SetLightState(ModeWord(30, level), 0, 0, 0);
+        keyboard->FeedLevels(levels, 6);
+        kb().Tick();
+        sim.log("keyboard");
+        ASSERT_EQ(keyboard->SendLightFrame(), kResultOk);
+        EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u); // 378 bytes in packets of 56
+
+        std::vector<uint8_t> expected(size_t(3 * keys), 0);
+        int lit = 0;
+        for (int p = 0; p < 170; ++p) {
+            const int l = maps.light[size_t(p)];
+            if (l < keys) {
+                expected[size_t(3 * l)] = uint8_t(10 * factor >> 8);
+                expected[size_t(3 * l + 1)] = uint8_t(200 * factor >> 8);
+                expected[size_t(3 * l + 2)] = uint8_t(255 * factor >> 8);
+                ++lit;
+            }
+        }
+        EXPECT_GT(lit, 120);
+        EXPECT_EQ(sim.dump("keyboard", "frame", 0, size_t(3 * keys)), expected) << "level " << level;
+    }
+}
+
+TEST_F(KeyboardLight, OnlyTheMusicModesAreStreamed)
+{
+    Load();
+    for (int mode : {1, 6, 20, 28, 31}) {
+        keyboard->SetLightState(ModeWord(mode, 9, 4), 0, 0, 0);
+        kb().Tick(3);
+        sim.log("keyboard");
+        EXPECT_EQ(keyboard->SendLightFrame(), 0) << mode;
+        EXPECT_TRUE(sim.requests("keyboard", 0x12).empty()) << mode;
+    }
+}
+
+TEST_F(KeyboardLight, CustomColoursAreReadAndWrittenInTheGroupsPage)
+{
+    Load();
+    const int group = 2;
+    // The keyboard holds light number l in colour (l, 2l, 255 - l) on page 2.
+    std::string hex;
+    for (int l = 0; l < keys; ++l) {
+        char b[12];
+        std::snprintf(b, sizeof b, "%02x %02x %02x ", l, (2 * l) & 0xFF, 255 - l);
+        hex += b;
+    }
+    sim.run({"poke", "keyboard", "colour", std::to_string(group * 512), hex});
+    keyboard->SetLightState(ModeWord(20, 9), 0, 0, group);
+    ASSERT_EQ(keyboard->ReadCustomColours(), kResultOk);
+    const std::vector<uint32_t> read = keyboard->GetCustomColours();
+    ASSERT_EQ(read.size(), 170u);
+    const auto colourOfLight = [](int l) {
+        return uint32_t(l) | uint32_t((2 * l) & 0xFF) << 8 | uint32_t(255 - l) << 16;
+    };
+    for (int p : {0, 1, 64, 125}) {
+        EXPECT_EQ(read[size_t(p)] & 0xFFFFFF, colourOfLight(maps.light[size_t(p)])) << p;
+    }
+    kb().Tick(10); // mode 20 at speed 0 steps every tenth tick: the picture shows them
+    EXPECT_EQ(keyboard->GetLightColour(64), MakeLightEntry(0, 0, 0, 255) | (read[64] & 0xFFFFFF));
+
+    // A changed colour in mode 20 is written at once, at 3 x the light number of the group's page.
+    const int l64 = maps.light[64];
+    sim.log("keyboard");
+    keyboard->SetCustomColour(64, MakeLightEntry(0x11, 0x22, 0x33, 128));
+    EXPECT_EQ(sim.requests("keyboard", 0x0B).size(), 7u); // 378 bytes in packets of 56
+    EXPECT_EQ(sim.dump("keyboard", "colour", size_t(group * 512 + 3 * l64), 3),
+              (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+    const int l0 = maps.light[0];
+    EXPECT_EQ(sim.dump("keyboard", "colour", size_t(group * 512 + 3 * l0), 3),
+              (std::vector<uint8_t>{uint8_t(l0), uint8_t(2 * l0), uint8_t(255 - l0)}));
+    EXPECT_EQ(sim.dump("keyboard", "colour", 0, 3), (std::vector<uint8_t>{0, 0, 0})); // page 0 untouched
+
+    // The scaled variant writes every colour scaled by its factor.
+    ASSERT_EQ(keyboard->WriteCustomColours(true), kResultOk);
+    EXPECT_EQ(sim.dump("keyboard", "colour", size_t(group * 512 + 3 * l64), 3),
+              (std::vector<uint8_t>{0x11 * 128 >> 8, 0x22 * 128 >> 8, 0x33 * 128 >> 8}));
+
+    // A custom group beyond the keyboard's pages is neither read nor written.
+    keyboard->SetLightState(ModeWord(20, 9), 0, 0, 9);
+    sim.log("keyboard");
+    EXPECT_EQ(keyboard->WriteCustomColours(), 0);
+    EXPECT_EQ(keyboard->ReadCustomColours(), 0);
+    EXPECT_TRUE(sim.log("keyboard").empty());
+}
+
+TEST_F(KeyboardLight, KeyReportLightsItsKeyInTheReactiveMode)
+{
+    Load();
+    ASSERT_TRUE(
+        keyboard->OpenEventInterface(CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 3)));
+    keyboard->SetLightState(ModeWord(7, 9, 4), 0x30201000u, 0, 0); // not colourful: (0x10, 0x20, 0x30)
+    kb().Tick();
+    const int position = 66; // D
+    const int keyIndex = maps.keyIndex[position];
+    ASSERT_LT(keyIndex, 126);
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%04x", 0x0500 + keyIndex);
+    sim.run({"event", "keyboard", code});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (keyboard->LightEngine().Intensity(position) == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kb().Tick();
+    EXPECT_EQ(keyboard->GetLightColour(position), MakeLightEntry(0x10, 0x20, 0x30, 255 * 245 >> 8));
+    EXPECT_EQ(EntryFactor(keyboard->GetLightColour(65)), 0);
+    keyboard->CloseEventInterface(CommandChannel::Wired);
+}
+
+} // namespace
+} // namespace orvid::test
