@@ -191,8 +191,9 @@ public:
 protected:
     // Ticks the effects at the 64 Hz clock, waiting on the stop event between ticks.
     void RunLightThread(platform::Event& stop) override;
-    // One tick: the light state to the effects, the step when due, the colours to the light vector.
-    void LightTick();
+    // Ticks of the clock: the light state to the effects, the step when due, the colours to the
+    // light vector.
+    void LightTick(int ticks = 1);
 
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
     void RunEventThread(CommandChannel::Mode way, platform::Event& stop) override;

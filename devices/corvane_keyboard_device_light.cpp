@@ -102,6 +102,7 @@ void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
 {
     using Clock = std::chrono::steady_clock;
     Clock::time_point next = Clock::now() + kTick;
+    int ticks = 1; // ticks from the last pass to the next
     for (;;) {
         const Clock::time_point now = Clock::now();
         const auto wait = next > now ? std::chrono::ceil<std::chrono::milliseconds>(next - now)
@@ -114,21 +115,26 @@ void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
                 break;
             }
             next = Clock::now() + kTick;
+            ticks = 1;
             continue;
         }
-        next += kTick;
+        if (m_channel.lightSyncFlag().load() != 0) {
+            next += kTick; // the light synchronisation drives the lights
+            ticks = 1;
+            continue;
+        }
+        // The thread sleeps through the ticks that run no step; they are counted all the same.
+        LightTick(ticks);
+        ticks = m_lightEngine.TicksUntilDue();
+        next += kTick * ticks;
         if (next + std::chrono::seconds(1) < Clock::now()) {
             next = Clock::now() + kTick; // after a long stall, no burst of catching up
         }
-        if (m_channel.lightSyncFlag().load() != 0) {
-            continue; // the light synchronisation drives the lights
-        }
-        LightTick();
     }
     platform::trace("KB灯光线程设定退出");
 }
 
-void CCorvaneKeyboardDevice::LightTick()
+void CCorvaneKeyboardDevice::LightTick(int ticks)
 {
     // The pages and the settings change the light state; the effects follow it (a new mode is
     // prepared by the engine itself).
@@ -136,7 +142,7 @@ void CCorvaneKeyboardDevice::LightTick()
     if (!(settings == m_lightEngine.Settings())) {
         m_lightEngine.SetSettings(settings);
     }
-    if (!m_lightEngine.Tick()) {
+    if (!m_lightEngine.Tick(ticks)) {
         return;
     }
     const KeyboardLightEngine::Colours colours = m_lightEngine.GetColours();

@@ -77,11 +77,11 @@ void KeyboardLightEngine::PrepareLocked()
     }
 }
 
-bool KeyboardLightEngine::Tick()
+bool KeyboardLightEngine::Tick(int ticks)
 {
     std::lock_guard lock(m_lock);
     bool ran = false;
-    ++m_counter;
+    m_counter += std::max(ticks, 1);
     const int mode = m_s.mode;
     // Modes 1-27, 29 and 30 have a step of their own; every other mode plays the effect list.
     const bool ownStep = (mode >= 1 && mode <= 27) || mode == 29 || mode == 30;
@@ -98,6 +98,18 @@ bool KeyboardLightEngine::Tick()
         ran = true;
     }
     return ran;
+}
+
+int KeyboardLightEngine::TicksUntilDue() const
+{
+    std::lock_guard lock(m_lock);
+    const int mode = m_s.mode;
+    const bool ownStep = (mode >= 1 && mode <= 27) || mode == 29 || mode == 30;
+    if (!ownStep || !m_areas.empty()) {
+        return 1; // the effect list and the areas keep time by the tick
+    }
+    const int threshold = mode == 29 ? 2 : StepThreshold(mode, m_s.speed);
+    return std::max(threshold - m_counter, 1);
 }
 
 void KeyboardLightEngine::Step()

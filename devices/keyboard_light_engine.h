@@ -72,9 +72,12 @@ public:
     void SetEffectList(const std::vector<LedEffect>& list);
     void SetAreas(const std::vector<KeyboardLightArea>& areas);
 
-    // One tick of the light thread: counts it, runs the step when the mode's threshold is reached
+    // Ticks of the light thread: counts them, runs the step when the mode's threshold is reached
     // and renders the areas. True when a step or an area ran (the colours may have changed).
-    bool Tick();
+    bool Tick(int ticks = 1);
+    // Ticks until the next step or area change is due (at least 1): the light thread sleeps that
+    // long and hands the ticks to Tick at once.
+    int TicksUntilDue() const;
     // Runs the current mode's step once, whatever the counter says.
     void Step();
 

@@ -1,0 +1,311 @@
+// The keyboard's lighting against orvid-devsim (full-speed USB timing), a keyboard object loaded from
+// the simulated keyboard as the program loads it, and the device tab's frame timer (10 ms by cable)
+// played by a Qt timer on this thread.
+//
+// Cpu/...: the process's CPU time over 30 s as a share of one core, with the keyboard in a still
+// effect and its picture hidden (the timer runs only while it has frames to send: not at all here),
+// and in a moving effect with its picture shown (112 keys, each with its glow) and the timer
+// running. Counters: "cpu_share_pct" and "goal_pct"; "ratio_to_goal" below 1 meets the goal.
+//
+// Stream/...: the music colour mode (30) with levels changing every 10 ms: the frames that reach
+// the simulator per second against the full-speed bound for a frame of 3 x N bytes (one packet per
+// 1 ms frame: 1000 / packets per frame), and, with another thread using the channel for a command
+// every 20 ms, the frame packets dropped because the channel was busy.
+#include "devices/corvane_keyboard_device.h"
+#include "pages/device_key_button.h"
+#include "pages/select_panel.h"
+#include "profiles/data_folders.h"
+#include "tools/devsim/control_client.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace orvid;
+
+constexpr int kFramePeriodMs = 10;
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void Run(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Bench
+{
+public:
+    static Bench& get()
+    {
+        static Bench bench;
+        return bench;
+    }
+    bool ready() const { return m_ready; }
+    CCorvaneKeyboardDevice& keyboard() { return *m_keyboard; }
+    const std::string& folder() const { return m_folder; }
+
+    ~Bench()
+    {
+        if (m_keyboard) {
+            m_keyboard->StopThreads();
+            m_keyboard->GetCommandChannel().close();
+        }
+        m_keyboard.reset();
+        if (!m_folder.empty()) {
+            devsim::SendControl(m_folder, {"stop"});
+            std::system(("rm -rf '" + m_root + "'").c_str());
+        }
+    }
+
+    // The light state: mode | level << 8 | speed << 16 | direction << 24, colourful.
+    void SetMode(int mode, int speed, int colourful)
+    {
+        m_keyboard->SetLightState(uint32_t(mode) | 9u << 8 | uint32_t(speed) << 16 | 1u << 24,
+                                  uint32_t(colourful), 0, 0);
+    }
+
+private:
+    Bench()
+    {
+        char pattern[] = "/tmp/orvid-light-bench.XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        m_root = pattern;
+        m_folder = m_root + "/devsim";
+        std::vector<std::string> args = {ORVID_DEVSIM_BINARY, "start", m_folder, "--timing", "full-speed"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int status = 1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || status != 0) {
+            m_folder.clear();
+            return;
+        }
+        setenv("ORVID_DEVSIM", m_folder.c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        SetProgramDataFolder(QStringLiteral(ORVID_SOURCE_DIR));
+        devsim::SendControl(m_folder, {"plug", "keyboard", "--cable"});
+
+        m_keyboard = std::make_unique<CCorvaneKeyboardDevice>();
+        m_keyboard->SetDeviceFolderName(QStringLiteral("keyboard"));
+        m_keyboard->SetKeyCount(170);
+        m_keyboard->SetLightCount(170);
+        BuildPicture();
+        for (const HidPathInfo& info : HidInterface::listInterfaces()) {
+            if (info.attributes.productId == 0x5055 && info.usagePage == 0xFF1C) {
+                CommandChannel& channel = m_keyboard->GetCommandChannel();
+                channel.setMode(CommandChannel::Wired);
+                channel.setOpen(channel.openInterface(CommandChannel::Wired, info.path));
+            }
+        }
+        if (!m_keyboard->IsOpen()) {
+            return;
+        }
+        m_keyboard->LoadFromDevice(); // starts the light thread
+        m_ready = m_keyboard->IsLightThreadRunning();
+    }
+
+    // A picture like the keyboard page's: a key panel with a key button and a light button for
+    // each of 112 keys, 22 to a row.
+    void BuildPicture()
+    {
+        m_keyboard->SetPageLayoutPath(QStringLiteral("bench"));
+        m_keyboard->resize(800, 260);
+        auto* panel = new CSelectPanelUI(m_keyboard.get());
+        panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
+        panel->setGeometry(0, 0, 800, 260);
+        for (int p = 0; p < 112; ++p) {
+            const QRect r((p % 22) * 36, (p / 22) * 40, 34, 36);
+            auto* light = new CDeviceKeyButtonUI(panel);
+            light->setObjectName(QStringLiteral("light_%1").arg(p));
+            light->setGeometry(r);
+            auto* key = new CDeviceKeyButtonUI(panel);
+            key->setObjectName(QStringLiteral("key_%1").arg(p));
+            key->setText(QStringLiteral("K%1").arg(p));
+            key->setGeometry(r.adjusted(3, 3, -3, -3));
+        }
+        m_keyboard->BindDevicePage();
+    }
+
+    std::string m_root;
+    std::string m_folder;
+    std::unique_ptr<CCorvaneKeyboardDevice> m_keyboard;
+    bool m_ready = false;
+};
+
+// The frame timer of the device tab: every 10 ms while it has work.
+struct FrameTimer
+{
+    explicit FrameTimer(CCorvaneKeyboardDevice& keyboard)
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&keyboard] { keyboard.SendLightFrame(); });
+    }
+    QTimer timer;
+};
+
+void Cpu(benchmark::State& state, bool shown)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready()) {
+        state.SkipWithError("orvid-devsim or the keyboard did not start");
+        return;
+    }
+    CCorvaneKeyboardDevice& keyboard = bench.keyboard();
+    FrameTimer frames(keyboard);
+    if (shown) {
+        bench.SetMode(1, 4, 1); // the colour wave at its fastest
+        keyboard.show();
+        frames.timer.start(kFramePeriodMs);
+    } else {
+        bench.SetMode(6, 2, 0); // one still colour
+        keyboard.hide();
+    }
+    const double goal = shown ? 3.0 : 0.2;
+    Run(500); // settle
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        Run(30000);
+        const double share = 100.0 * (ProcessCpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+        state.counters["cpu_share_pct"] = share;
+        state.counters["goal_pct"] = goal;
+        state.counters["ratio_to_goal"] = share / goal;
+    }
+    frames.timer.stop();
+    keyboard.hide();
+}
+
+uint64_t SimFrames(const std::string& folder)
+{
+    const Json::Value reply = devsim::SendControl(folder, {"status"});
+    for (const Json::Value& d : reply["data"]["devices"]) {
+        if (d["name"].asString() == "keyboard") {
+            return d["light_frames"].asUInt64();
+        }
+    }
+    return 0;
+}
+
+size_t LoggedFramePackets(const std::string& folder)
+{
+    const Json::Value reply = devsim::SendControl(folder, {"log", "keyboard", "--clear"});
+    size_t packets = 0;
+    for (const Json::Value& e : reply["data"]["entries"]) {
+        const std::string hex = e["hex"].asString(); // "04 cs cs 12 ..."
+        if (e["dir"].asString() == "request" && hex.size() > 11 && hex.compare(9, 2, "12") == 0) {
+            ++packets;
+        }
+    }
+    return packets;
+}
+
+void Stream(benchmark::State& state)
+{
+    Bench& bench = Bench::get();
+    if (!bench.ready()) {
+        state.SkipWithError("orvid-devsim or the keyboard did not start");
+        return;
+    }
+    const bool busy = state.range(0) != 0;
+    CCorvaneKeyboardDevice& keyboard = bench.keyboard();
+    CommandChannel& channel = keyboard.GetCommandChannel();
+    bench.SetMode(30, 0, 0);
+    const size_t frameBytes = size_t(keyboard.GetInfoBlock()[5]) * 3;
+    const double packetsPerFrame = double((frameBytes + channel.chunkSize() - 1) / channel.chunkSize());
+    int level = 0;
+    int attempts = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const int32_t levels[6] = {level, 255 - level, level / 2, 0, 0, 0};
+        level = (level + 5) % 256;
+        keyboard.FeedLevels(levels, 6);
+        keyboard.SendLightFrame();
+        ++attempts;
+    });
+    std::atomic<bool> stop{false};
+    std::thread load;
+    for (auto _ : state) {
+        Run(100);
+        LoggedFramePackets(bench.folder());
+        attempts = 0;
+        const uint64_t before = SimFrames(bench.folder());
+        if (busy) {
+            // Another user of the channel: a settings read every 20 ms, as a page's changes go out.
+            load = std::thread([&] {
+                uint8_t buffer[34];
+                while (!stop.load()) {
+                    readParameters(channel, buffer, sizeof buffer, 0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+        }
+        QElapsedTimer wall;
+        wall.start();
+        timer.start(kFramePeriodMs);
+        Run(10000);
+        timer.stop();
+        const double seconds = double(wall.elapsed()) / 1000.0;
+        stop = true;
+        if (load.joinable()) {
+            load.join();
+        }
+        const double reached = double(SimFrames(bench.folder()) - before);
+        const double packets = double(LoggedFramePackets(bench.folder()));
+        state.counters["frames_per_s"] = reached / seconds;
+        state.counters["timer_per_s"] = attempts / seconds;
+        state.counters["usb_bound_per_s"] = 1000.0 / packetsPerFrame;
+        state.counters["ratio_to_bound"] = reached / seconds / (1000.0 / packetsPerFrame);
+        state.counters["packets_dropped"] = attempts * packetsPerFrame - packets;
+        state.counters["dropped_share"] = 1.0 - packets / (attempts * packetsPerFrame);
+    }
+    bench.SetMode(6, 2, 0);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Cpu, hidden_static, false)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Cpu, shown_animated, true)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(Stream)->ArgName("busy")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
