@@ -170,6 +170,8 @@ public:
     // Shows every key's light on its key button while the page is shown (only keys whose colour
     // changed) and, in the music modes 29 and 30, sends the frame (command 0x12, 3 x N bytes).
     int SendLightFrame() override;
+    // The music modes 29 and 30 stream frames (with light control on).
+    bool StreamsLightFrames() const override;
     void FeedSpectrum(const int32_t* values, int count) override;
     void FeedLevels(const int32_t* values, int count) override;
 
@@ -178,6 +180,7 @@ public:
     // below 170 reads black; they go into the profile's custom group. Write: each position's colour
     // at 3 x its light number (0x0B); `scaled` writes each colour scaled by its factor. A group
     // beyond the keyboard's pages is neither read nor written (0). Otherwise the command's result.
+    // On the calling thread; a mode 20 prepared on the UI thread reads them on the job queue.
     int ReadCustomColours();
     int WriteCustomColours(bool scaled = false);
     std::vector<uint32_t> GetCustomColours() const;
@@ -228,6 +231,14 @@ private:
     int PrepareTableWrite(const char* tableName);
 
     KeyboardLightSettings CurrentLightSettings() const;
+    // A custom colour page as read (any thread), and taken in (UI thread: the profile).
+    struct CustomPage
+    {
+        std::array<uint8_t, kCustomPageSize> bytes{};
+        size_t length = 0;
+    };
+    int ReadCustomPage(int group, CustomPage& page);
+    void TakeCustomPage(int group, const CustomPage& page);
 
     KeyboardLightEngine m_lightEngine;
     mutable std::mutex m_customLock;

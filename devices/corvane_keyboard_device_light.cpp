@@ -7,9 +7,11 @@
 #include "pages/device_key_button.h"
 #include "platform/trace.h"
 
+#include <QMetaObject>
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvid {
 
@@ -70,6 +72,8 @@ void CCorvaneKeyboardDevice::ApplyProfileLight()
     } else {
         m_lightEngine.SetSettings(CurrentLightSettings());
     }
+    // A music mode streams from now on; any other picture is brought up to date.
+    WakeLightFrames();
 }
 
 void CCorvaneKeyboardDevice::PrepareLightMode(int mode)
@@ -77,7 +81,22 @@ void CCorvaneKeyboardDevice::PrepareLightMode(int mode)
     m_lightEngine.SetSettings(CurrentLightSettings());
     m_lightEngine.Prepare();
     if (mode == kCustomMode) {
-        ReadCustomColours();
+        if (QThread::currentThread() != thread()) {
+            ReadCustomColours();
+            return;
+        }
+        // The UI thread never waits for the keyboard: the page is read on the job queue and taken
+        // in back here.
+        const int group = int(GetLightState().customSlot);
+        PostDeviceJob([this, group](platform::Event&) {
+            auto page = std::make_shared<CustomPage>();
+            const int result = ReadCustomPage(group, *page);
+            if (result != kResultOk) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this, [this, group, page] { TakeCustomPage(group, *page); }, Qt::QueuedConnection);
+        });
     }
 }
 
@@ -146,9 +165,22 @@ void CCorvaneKeyboardDevice::LightTick(int ticks)
         return;
     }
     const KeyboardLightEngine::Colours colours = m_lightEngine.GetColours();
-    std::lock_guard lock(m_colourLock);
-    const size_t n = std::min(m_lightColours.size(), colours.size());
-    std::copy_n(colours.begin(), n, m_lightColours.begin());
+    bool changed = false;
+    {
+        std::lock_guard lock(m_colourLock);
+        const size_t n = std::min(m_lightColours.size(), colours.size());
+        changed = !std::equal(colours.begin(), colours.begin() + n, m_lightColours.begin());
+        std::copy_n(colours.begin(), n, m_lightColours.begin());
+    }
+    if (changed) {
+        // The frame timer repaints the picture where a colour changed (when it is shown).
+        NoteColoursChanged();
+    }
+}
+
+bool CCorvaneKeyboardDevice::StreamsLightFrames() const
+{
+    return m_lightControl.load() != 0 && StreamedMode(GetLightMode());
 }
 
 // ---- frames and the picture ----
@@ -225,22 +257,36 @@ int CCorvaneKeyboardDevice::SendLightFrame()
 int CCorvaneKeyboardDevice::ReadCustomColours()
 {
     const int group = int(GetLightState().customSlot);
+    CustomPage page;
+    const int result = ReadCustomPage(group, page);
+    if (result == kResultOk) {
+        TakeCustomPage(group, page);
+    }
+    return result;
+}
+
+int CCorvaneKeyboardDevice::ReadCustomPage(int group, CustomPage& page)
+{
     if (!IsOpen() || group < 0 || group >= kCustomPages) {
         return 0;
     }
-    uint8_t page[kCustomPageSize] = {};
-    const size_t length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kCustomPageSize);
-    const int result = readColourPage(m_channel, page, length, group, kCustomPageSize);
+    page.bytes.fill(0);
+    page.length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kCustomPageSize);
+    const int result = readColourPage(m_channel, page.bytes.data(), page.length, group, kCustomPageSize);
     if (result != kResultOk) {
         platform::tracef("键盘: 自定义灯光读取失败 (%d)", result);
-        return result;
     }
+    return result;
+}
+
+void CCorvaneKeyboardDevice::TakeCustomPage(int group, const CustomPage& page)
+{
     std::vector<uint32_t> colours(size_t(kblight::kPositions), 0);
     std::vector<CustomLightColor> stored(size_t(kblight::kPositions));
     for (int p = 0; p < kblight::kPositions; ++p) {
         const int light = LightNumberOf(p);
-        if (light >= 0 && size_t(light) * 3 + 2 < length) {
-            const uint8_t* c = page + light * 3;
+        if (light >= 0 && size_t(light) * 3 + 2 < page.length) {
+            const uint8_t* c = page.bytes.data() + light * 3;
             colours[size_t(p)] = MakeLightEntry(c[0], c[1], c[2], 255);
             stored[size_t(p)] = {c[0], c[1], c[2], 255};
         }
@@ -251,7 +297,6 @@ int CCorvaneKeyboardDevice::ReadCustomColours()
     }
     m_lightEngine.SetCustomColours(colours);
     m_profile.SetCustomLightColors(stored, group);
-    return result;
 }
 
 int CCorvaneKeyboardDevice::WriteCustomColours(bool scaled)

@@ -103,6 +103,7 @@ void CCorvaneKeyboardDevice::ApplySettingsRead()
     if (mode != previousMode || mode == 20) {
         PrepareLightMode(mode);
     }
+    WakeLightFrames();
 
     m_options.key6Flag = view.key6Flag;
     m_options.wFlag = view.wFlag;

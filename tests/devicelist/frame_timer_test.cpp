@@ -110,7 +110,8 @@ TEST_F(FrameTimerTest, StreamedModeRunsTheTimerAndSendsFramesUntilItEnds)
     info[5] = 126;
     kb->SetInfoBlock(info);
     FramesSent();
-    kb->SetLightState(11 | kLevel9, 0, 0, 0);
+    // Mode 30: the keyboard streams its music colours (the program sends every frame).
+    kb->SetLightState(30 | kLevel9, 0, 0, 0);
     WaitFor([] { return false; }, 500);
     EXPECT_TRUE(TimerArmed());
     EXPECT_GT(FramesSent(), 10u);

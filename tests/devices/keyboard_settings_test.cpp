@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace orvid::test {
@@ -284,11 +285,16 @@ TEST_F(KeyboardEvents, SyncRequestsArmTheTabTimerAndAProfileChangeReloadsTheProf
     Load();
     ASSERT_TRUE(
         keyboard->OpenEventInterface(CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 3)));
+    // (The light frame timer may fire too: the load brought the picture up to date.)
+    const auto syncs = [&] {
+        return std::count(tab.fired.begin(), tab.fired.end(), CCorvaneKeyboardDevice::kSyncTimerId);
+    };
     for (const char* code : {"0x0401", "0x0402"}) {
         tab.fired.clear();
         sim.run({"event", "keyboard", code});
-        ASSERT_TRUE(RunUntil([&] { return !tab.fired.empty(); })) << code;
-        EXPECT_EQ(tab.fired, std::vector<int>{CCorvaneKeyboardDevice::kSyncTimerId}) << code;
+        ASSERT_TRUE(RunUntil([&] { return syncs() > 0; })) << code;
+        RunUntil([] { return false; }, 100);
+        EXPECT_EQ(syncs(), 1) << code;
     }
     // What the timer runs: the settings of the keyboard's profile are read again.
     sim.run({"poke", "keyboard", "params", "0", "00 05"});

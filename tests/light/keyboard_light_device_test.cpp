@@ -43,7 +43,7 @@ protected:
     }
     void Load()
     {
-        keyboard->LoadFromDevice();
+        KeyboardOnDevsim::Load();
         keyboard->StopLightThread();
         keys = keyboard->GetInfoBlock()[5];
         ASSERT_EQ(keys, 126);
