@@ -281,8 +281,8 @@ int CCorvaneKeyboardDevice::ReadCustomPage(int group, CustomPage& page)
 
 void CCorvaneKeyboardDevice::TakeCustomPage(int group, const CustomPage& page)
 {
-    std::vector<uint32_t> colours(size_t(kblight::kPositions), 0);
-    std::vector<CustomLightColor> stored(size_t(kblight::kPositions));
+    std::vector<uint32_t> colours(static_cast<size_t>(kblight::kPositions), 0);
+    std::vector<CustomLightColor> stored(static_cast<size_t>(kblight::kPositions));
     for (int p = 0; p < kblight::kPositions; ++p) {
         const int light = LightNumberOf(p);
         if (light >= 0 && size_t(light) * 3 + 2 < page.length) {
