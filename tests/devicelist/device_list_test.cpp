@@ -128,10 +128,14 @@ TEST_F(DeviceListTest, MouseFollowsItsLinkFromCableToReceiverAndBack)
     ASSERT_TRUE(WaitFor([&] { return mouse->IsReceiverMode(); }));
     EXPECT_TRUE(mouse->IsOpen());
     EXPECT_TRUE(TabOf(DeviceClass::Mouse)->IsShown());
-    bool linkQuery = false;
-    for (const auto& p : sim.requests("mouse", 0xAA, false))
-        linkQuery = linkQuery || p.via == "receiver";
-    EXPECT_TRUE(linkQuery) << "no link query through the receiver";
+    // The link is queried on the device's job queue, after the switch.
+    const auto linkQueried = [&] {
+        for (const auto& p : sim.requests("mouse", 0xAA, false))
+            if (p.via == "receiver")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(linkQueried)) << "no link query through the receiver";
 
     sim.run({"plug", "mouse", "--cable"});
     ASSERT_TRUE(WaitFor([&] { return !mouse->IsReceiverMode(); }));
