@@ -35,7 +35,9 @@ int main(int argc, char** argv)
 {
     using namespace orvid;
     StartStartupClock();
-    QApplication app(argc, argv); // the command line is not used
+    QApplication app(argc, argv);
+    // The one option: --hidden starts in the tray (D-Bus activation starts the program so).
+    const bool startHidden = QApplication::arguments().contains(QStringLiteral("--hidden"));
     QApplication::setApplicationName(QStringLiteral("Orvid Sync"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
         platform::DBusBridge bus;
         platform::PowerMonitor power;
         window->SetBridge(&bus);
+        window->SetStartHidden(startHidden);
         if (!window->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false)) {
             platform::trace(CDialogBuilder::LastError());
             return 0;

@@ -2,6 +2,7 @@
 #include "app/main_wnd.h"
 
 #include "app/control_factory.h"
+#include "app/device_api_service.h"
 #include "platform/dbus_bridge.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
@@ -24,10 +25,25 @@ MainWindowGlobals& MainGlobals()
     return globals;
 }
 
-CMainWnd::CMainWnd() : workers_(std::make_unique<WorkerSlots>(this)), tray_(std::make_unique<CTrayIcon>()) {}
+CMainWnd::CMainWnd()
+    : workers_(std::make_unique<WorkerSlots>(this)), api_(std::make_unique<CDeviceApiService>(*this)),
+      tray_(std::make_unique<CTrayIcon>())
+{
+}
+
+void CMainWnd::SetBridge(platform::DBusBridge* bridge)
+{
+    if (dbus_)
+        dbus_->setDeviceApi(nullptr);
+    dbus_ = bridge;
+    api_->SetBridge(bridge);
+    if (dbus_)
+        dbus_->setDeviceApi(api_.get());
+}
 
 CMainWnd::~CMainWnd()
 {
+    SetBridge(nullptr);
     // The capture and the sampler send to this window: they stop before it goes.
     StopMusicInputs();
     // Workers first: nothing they reach may go before them.

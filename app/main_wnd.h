@@ -39,6 +39,8 @@ struct MainWindowGlobals
 };
 MainWindowGlobals& MainGlobals();
 
+class CDeviceApiService;
+
 class CMainWnd : public WindowImplBase
 {
     Q_OBJECT
@@ -81,7 +83,16 @@ public:
     bool DisplayChanged() const { return displayChanged_; }
     platform::WorkerSlots& Workers() { return *workers_; }
     // The bridge to other programs (none when the program runs without a session bus).
-    void SetBridge(platform::DBusBridge* bridge) { dbus_ = bridge; }
+    // The device API is served on it.
+    void SetBridge(platform::DBusBridge* bridge);
+    // Started with --hidden: the window stays in the tray until the user or another program asks
+    // for it (the tray icon, a second start, the bus method Instance).
+    void SetStartHidden(bool hidden) { stayHidden_ = hidden; }
+    bool StartHidden() const { return stayHidden_; }
+    // The profile apply flow's device part, for the selection of the device's profile control: the
+    // device loads the profile, shows it and sends its lights.
+    void LoadSelectedProfile(CCorvaneUSBDevice* device);
+    CDeviceApiService* ApiService() const { return api_.get(); }
 
     // The child windows the main window keeps open (settings, about, palette, music).
     QPointer<WindowImplBase> settingsWnd, aboutWnd, paletteWnd, musicWnd;
@@ -185,6 +196,8 @@ private:
     std::unique_ptr<platform::WorkerSlots> workers_;
     CDeviceList* deviceList_ = nullptr; // a child object of the window
     platform::DBusBridge* dbus_ = nullptr;
+    std::unique_ptr<CDeviceApiService> api_;
+    bool stayHidden_ = false;
     std::unique_ptr<CTrayIcon> tray_;
     std::unique_ptr<CMenuWnd> trayMenu_;
     std::unique_ptr<CMenuWnd> macroActionMenu_;

@@ -4,6 +4,7 @@
 // it without devices (no device is ever current or connected).
 #include "app/main_wnd.h"
 
+#include "app/device_api_service.h"
 #include "app/windows/music_wnd.h"
 
 #include "devices/device_tables.h"
@@ -72,6 +73,7 @@ void CMainWnd::OnDeviceArrived(int index)
         deviceList_->OnDeviceArrived(index);
     WatchDeviceLightModes();
     UpdateMusicInputs();
+    api_->NoteChanges();
 }
 
 void CMainWnd::OnDeviceRemoved(int index)
@@ -79,6 +81,7 @@ void CMainWnd::OnDeviceRemoved(int index)
     if (deviceList_)
         deviceList_->OnDeviceRemoved(index);
     UpdateMusicInputs();
+    api_->NoteChanges();
 }
 
 void CMainWnd::OnDeviceTab(int tab, int show)

@@ -1,6 +1,8 @@
 // CMainWnd: the custom message handler and the timer handler.
 #include "app/main_wnd.h"
 
+#include "app/device_api_service.h"
+
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
 #include "platform/ui_timers.h"
@@ -58,7 +60,12 @@ std::intptr_t CMainWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wP
         break;
     }
     if (msg == ids.instance) {
+        // lParam 0 is the device scan's first pass; anything else a user or a program asking.
+        if (lParam != 0)
+            stayHidden_ = false;
         BringToFront();
+        if (lParam == 0)
+            api_->SetScanDone();
         return 0;
     }
     if (msg == ids.updateStatus) {

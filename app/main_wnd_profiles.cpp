@@ -1,5 +1,6 @@
 // CMainWnd: the profile rows of the dispatch (profile list and buttons, page tabs), the profile
 // apply flow, the device reset flow and the notices they give.
+#include "app/device_api_service.h"
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
@@ -274,11 +275,21 @@ void CMainWnd::ApplySelectedProfile()
         TellProfileOutcome(outcome);
         return;
     }
+    LoadSelectedProfile(device);
+    DownloadProfileMacros(device);
+}
+
+void CMainWnd::LoadSelectedProfile(CCorvaneUSBDevice* device)
+{
+    auto* page = qobject_cast<CDeviceProfileUI*>(device->GetProfileControl());
+    if (!page) {
+        return;
+    }
     device->SetProfileFileName(page->GetCurrentProfileId());
     device->LoadProfile();
     device->ApplyProfileToPage();
     device->SendLightFrame();
-    DownloadProfileMacros(device);
+    api_->NoteChanges();
 }
 
 void CMainWnd::ResetDevice()

@@ -13,6 +13,12 @@ using namespace platform;
 
 void CMainWnd::BringToFront()
 {
+    if (stayHidden_) {
+        // Started hidden: in the tray as if the user had hidden it there.
+        SetPollingPaused(true);
+        trace(QStringLiteral("BringToFront hidden"));
+        return;
+    }
     if (ConnectedDeviceCount() > 0) {
         UpdateNoDeviceHint(false);
         const int linkState = QueryFirstKeyboardLinkState();
@@ -60,6 +66,7 @@ void CMainWnd::OnTrayLeftButton()
         hide();
         SetPollingPaused(true);
     } else {
+        stayHidden_ = false;
         show();
         FitToMonitor();
         SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);

@@ -97,6 +97,21 @@ public:
     // table. Tells the user (language texts) when the macros do not fit or the keyboard did not
     // take the table. Returns true when everything reached the keyboard.
     bool WriteAssignments();
+    // The same flow for callers that tell nothing themselves (`tellUser` false): what it came to.
+    enum class AssignmentWrite
+    {
+        Written,
+        SaveFailed,     // on the keyboard, but the profile file could not be written
+        NoMacroBuffer,  // message_text_7
+        MacrosOverflow, // message_text_16 with `overflow`
+        Refused,        // the keyboard did not take the macros or the table
+    };
+    struct AssignmentWriteOutcome
+    {
+        AssignmentWrite result = AssignmentWrite::Written;
+        int overflow = 0;
+    };
+    AssignmentWriteOutcome CommitAssignments(bool tellUser);
 
     // ---- settings ----
     // Reads the settings block of the keyboard's current profile and applies it, on the calling
@@ -125,6 +140,9 @@ public:
     int GetRepeatRate() const;
     void SetRepeatDelay(int delay);
     int GetRepeatDelay() const;
+    // All options at once, for callers that tell nothing themselves: stored in the device and its
+    // profile and shown on the page. False when the profile file could not be written.
+    bool StoreOptions(const KeyboardSettings& options);
 
     // ---- key picture ----
     void SelectKey(int key) override;

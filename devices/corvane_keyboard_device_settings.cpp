@@ -292,6 +292,15 @@ void CCorvaneKeyboardDevice::SetRepeatDelay(int delay)
     ShowOptionsOnPage();
 }
 
+bool CCorvaneKeyboardDevice::StoreOptions(const KeyboardSettings& options)
+{
+    m_options = options;
+    m_profile.SetKeyboardSettings(m_options);
+    const bool saved = StoreProfile(false);
+    ShowOptionsOnPage();
+    return saved;
+}
+
 int CCorvaneKeyboardDevice::GetRepeatDelay() const
 {
     return CheckedIndex(this, "repeat_delay_check_", kRepeatDelays, m_options.repeatDelay);

@@ -204,23 +204,35 @@ void CCorvaneKeyboardDevice::RepairMacroReferences()
 
 bool CCorvaneKeyboardDevice::WriteAssignments()
 {
+    const AssignmentWrite result = CommitAssignments(true).result;
+    return result == AssignmentWrite::Written || result == AssignmentWrite::SaveFailed;
+}
+
+CCorvaneKeyboardDevice::AssignmentWriteOutcome CCorvaneKeyboardDevice::CommitAssignments(bool tellUser)
+{
     const int macros = WriteMacros(CollectMacroIndices());
     if (macros == -1) {
-        ShowDeviceNotice(this, QStringLiteral("message_text_7"));
-        return false;
+        if (tellUser) {
+            ShowDeviceNotice(this, QStringLiteral("message_text_7"));
+        }
+        return {AssignmentWrite::NoMacroBuffer, 0};
     }
     if (macros > 0) {
-        ShowDeviceNotice(this, QStringLiteral("message_text_16"), macros);
-        return false;
+        if (tellUser) {
+            ShowDeviceNotice(this, QStringLiteral("message_text_16"), macros);
+        }
+        return {AssignmentWrite::MacrosOverflow, macros};
     }
     const bool macrosFailed = m_tableWriteFailed;
     m_profile.SetKeyList(m_keyList);
-    SaveProfile();
+    const bool saved = StoreProfile(tellUser);
     if (WriteCurrentKeyTable(0) == 0 || m_tableWriteFailed || macrosFailed) {
-        ShowDeviceNotice(this, QString::fromLatin1(kTableRefusedText));
-        return false;
+        if (tellUser) {
+            ShowDeviceNotice(this, QString::fromLatin1(kTableRefusedText));
+        }
+        return {AssignmentWrite::Refused, 0};
     }
-    return true;
+    return {saved ? AssignmentWrite::Written : AssignmentWrite::SaveFailed, 0};
 }
 
 } // namespace orvid

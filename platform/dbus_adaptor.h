@@ -1,13 +1,18 @@
 #pragma once
 // The object exported at /org/orvid/Sync (see docs/dbus.md). Private to the platform folder.
 
+#include "platform/device_api.h"
+
+#include <QList>
 #include <QObject>
+#include <QVariantMap>
+#include <QtDBus/QDBusContext>
 
 namespace orvid::platform {
 
 class DBusBridge;
 
-class DBusAdaptor : public QObject
+class DBusAdaptor : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.orvid.Sync")
@@ -30,11 +35,40 @@ public slots:
     Q_SCRIPTABLE void Game_Kill(uint wParam, int lParam);
     Q_SCRIPTABLE void Game_Death(uint wParam, int lParam);
 
+    // The device API (platform/device_api.h); each answers at once or with an error.
+    Q_SCRIPTABLE bool IsReady();
+    Q_SCRIPTABLE QList<QVariantMap> Devices();
+    Q_SCRIPTABLE QList<QVariantMap> Profiles(const QString& device);
+    Q_SCRIPTABLE QString SelectProfile(const QString& device, const QString& profile);
+    Q_SCRIPTABLE QString CreateProfile(const QString& device, const QString& name);
+    Q_SCRIPTABLE QString ExportProfile(const QString& device, const QString& profile, const QString& path,
+                                       bool force);
+    Q_SCRIPTABLE QString ImportProfile(const QString& device, const QString& path);
+    Q_SCRIPTABLE QVariantMap GetLight(const QString& device);
+    Q_SCRIPTABLE QVariantMap SetLight(const QString& device, const QMap<QString, QString>& values);
+    Q_SCRIPTABLE QVariantMap SetKey(const QString& device, const QString& key,
+                                    const QMap<QString, QString>& function);
+    Q_SCRIPTABLE QList<QVariantMap> Macros(const QString& device);
+    Q_SCRIPTABLE int DownloadMacros(const QString& device);
+    Q_SCRIPTABLE QVariantMap GetSettings(const QString& device);
+    Q_SCRIPTABLE QVariantMap SetSettings(const QString& device, const QMap<QString, QString>& values);
+
 signals:
     // WM_LIGHT_CONTROL_OUT_MSG: wParam 1, lParam 1 = this program drives the device lights, 0 = not.
     Q_SCRIPTABLE void LightControlOut(uint wParam, int lParam);
+    // The first device scan has been handled: the device API knows the devices plugged at start.
+    Q_SCRIPTABLE void Ready();
+    // A device came (its id of Devices) or went.
+    Q_SCRIPTABLE void DeviceAdded(const QString& device);
+    Q_SCRIPTABLE void DeviceRemoved(const QString& device);
+    // A device's current profile changed (from the window, the device itself or the API).
+    Q_SCRIPTABLE void ProfileChanged(const QString& device, const QString& profile);
 
 private:
+    // The reply's value, or an error reply to the caller (then the value returned is not sent).
+    QVariant Answer(const ApiReply& reply);
+    DeviceApi* Api();
+
     DBusBridge* bridge_;
 };
 

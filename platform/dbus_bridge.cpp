@@ -12,6 +12,8 @@
 
 namespace orvid::platform {
 
+void RegisterDeviceApiTypes(); // dbus_device_api.cpp
+
 namespace {
 
 QString uniqueConnectionName(const char* prefix)
@@ -24,9 +26,11 @@ QString uniqueConnectionName(const char* prefix)
 
 DBusAdaptor::DBusAdaptor(DBusBridge* bridge) : QObject(bridge), bridge_(bridge) {}
 
-void DBusAdaptor::Instance(uint wParam, int lParam)
+void DBusAdaptor::Instance(uint wParam, int)
 {
-    bridge_->forward(appMessages().instance, wParam, lParam);
+    // lParam 1: another program asks, so the window shows even when it was started hidden (the
+    // device scan's own instance message carries 0).
+    bridge_->forward(appMessages().instance, wParam, 1);
 }
 
 void DBusAdaptor::UpdateStatus(uint status, int value)
@@ -64,7 +68,10 @@ void DBusAdaptor::Game_Death(uint wParam, int lParam)
     bridge_->forward(appMessages().game[3], wParam, lParam);
 }
 
-DBusBridge::DBusBridge(QObject* parent) : QObject(parent) {}
+DBusBridge::DBusBridge(QObject* parent) : QObject(parent)
+{
+    RegisterDeviceApiTypes();
+}
 
 DBusBridge::~DBusBridge()
 {

@@ -27,6 +27,7 @@ inline constexpr const char* kWorkToolInterface = "org.orvid.WorkTool";
 inline constexpr int kWorkToolBlockSize = 1024;
 
 class DBusAdaptor;
+class DeviceApi;
 
 class DBusBridge : public QObject
 {
@@ -47,6 +48,15 @@ public:
     /// WM_LIGHT_CONTROL_OUT_MSG "posted to all applications": emits the signal LightControlOut.
     void postLightControlOut(quint32 wParam, qint32 lParam);
 
+    /// The device API the bus calls reach (none: every call answers that the program is starting).
+    void setDeviceApi(DeviceApi* api) { api_ = api; }
+    DeviceApi* deviceApi() const { return api_; }
+    /// The device API's signals.
+    void emitReady();
+    void emitDeviceAdded(const QString& device);
+    void emitDeviceRemoved(const QString& device);
+    void emitProfileChanged(const QString& device, const QString& profile);
+
     /// True when a WorkTool companion owns org.orvid.WorkTool on the bus.
     bool workToolPresent() const;
     /// Sends the companion the block (`dataKind` 5 for the state block) with CopyData, without
@@ -61,6 +71,7 @@ private:
     bool connected_ = false;
     WindowHandle target_ = 0;
     DBusAdaptor* adaptor_ = nullptr;
+    DeviceApi* api_ = nullptr;
 };
 
 } // namespace orvid::platform

@@ -1,0 +1,311 @@
+// CDeviceApiService: the keyboard's lighting, keys, macros and settings.
+#include "app/device_api_args.h"
+#include "app/device_api_service.h"
+
+#include "devices/corvane_keyboard_device.h"
+#include "macros/macro_store.h"
+#include "pages/key_function_codec.h"
+
+namespace orvid {
+using namespace platform;
+
+namespace {
+
+ApiReply FromProblem(const ApiProblem& problem)
+{
+    return ApiReply::Error(problem.error, problem.message);
+}
+
+const DeviceLightNameLists& NameLists(CCorvaneKeyboardDevice* keyboard)
+{
+    if (keyboard->GetLightNameLists().defaultLightNames.empty()) {
+        keyboard->LoadLightLists();
+    }
+    return keyboard->GetLightNameLists();
+}
+
+std::vector<QString> MacroNames(CCorvaneKeyboardDevice* keyboard)
+{
+    CMacroStore store;
+    store.SetFolder(keyboard->GetUserDataFolder());
+    std::vector<QString> names;
+    for (const MacroInfo& info : store.List()) {
+        names.push_back(info.name);
+    }
+    return names;
+}
+
+// The words the device's light state is handed over in (DeviceLightState).
+void HandLightStateToDevice(CCorvaneKeyboardDevice* keyboard, const LightInfo& light)
+{
+    const uint32_t w0 = uint32_t{light.selectItem} | uint32_t{light.light} << 8 |
+                        uint32_t{light.speed} << 16 | uint32_t{light.fx} << 24;
+    const uint32_t w1 = uint32_t{light.multiColor} | uint32_t{light.red} << 8 | uint32_t{light.green} << 16 |
+                        uint32_t{light.blue} << 24;
+    keyboard->SetLightState(w0, w1, light.zzccLedMode, light.customGroup);
+}
+
+} // namespace
+
+QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard) const
+{
+    const LightInfo light = keyboard->ProfileData().GetLightInfo();
+    const DeviceLightNameLists& lists = NameLists(keyboard);
+    QVariantMap m;
+    m[QStringLiteral("mode")] = int{light.selectItem};
+    m[QStringLiteral("modeName")] = light.selectItem < lists.defaultLightNames.size()
+                                        ? lists.defaultLightNames[light.selectItem]
+                                        : QString();
+    m[QStringLiteral("brightness")] = int{light.light};
+    m[QStringLiteral("speed")] = int{light.speed};
+    m[QStringLiteral("direction")] = int{light.fx};
+    m[QStringLiteral("colour")] = ColourText(light.red, light.green, light.blue);
+    m[QStringLiteral("colourful")] = light.multiColor != 0;
+    return m;
+}
+
+QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard) const
+{
+    const KeyboardSettings o = keyboard->GetOptions();
+    QVariantMap m;
+    m[QStringLiteral("polling")] = int{o.pollingRate};
+    m[QStringLiteral("pollingHz")] = PollingRateHz(o.pollingRate);
+    m[QStringLiteral("winlock")] = o.winFlag != 0;
+    m[QStringLiteral("wflag")] = o.wFlag != 0;
+    m[QStringLiteral("key6")] = o.key6Flag != 0;
+    m[QStringLiteral("repeat-rate")] = int{o.repeat};
+    m[QStringLiteral("repeat-delay")] = int{o.repeatDelay};
+    m[QStringLiteral("repeat-delay-ms")] =
+        o.repeatDelay <= ApiLimits::kRepeatDelayMax ? 250 * (o.repeatDelay + 1) : 0;
+    return m;
+}
+
+ApiReply CDeviceApiService::GetLight(const QString& device)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    QVariantMap record = LightRecord(keyboard);
+    QVariantList modes;
+    const DeviceLightNameLists& lists = NameLists(keyboard);
+    for (std::size_t i = 0; i < lists.defaultLightNames.size(); ++i) {
+        if (i >= lists.defaultLightVisible.size() || lists.defaultLightVisible[i] != 0) {
+            modes.append(QVariantMap{{QStringLiteral("number"), static_cast<int>(i)},
+                                     {QStringLiteral("name"), lists.defaultLightNames[i]}});
+        }
+    }
+    record[QStringLiteral("modes")] = modes;
+    return ApiReply::Value(record);
+}
+
+ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& values)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    const DeviceLightNameLists& lists = NameLists(keyboard);
+    const Parsed<LightRequest> request =
+        ParseLightArgs(values, lists.defaultLightNames, lists.defaultLightVisible);
+    if (!request.ok()) {
+        return FromProblem(request.problem);
+    }
+    if (values.isEmpty()) {
+        return ApiReply::Error(api_error::kInvalidArgument, QStringLiteral("nothing to set"));
+    }
+    const LightRequest& r = *request.value;
+    // As the lighting page: the device's light record changed, stored in the profile, saved, and
+    // the lighting sent (a picked colour turns the colourful option off, as the palette does).
+    LightInfo light = keyboard->ProfileData().GetLightInfo();
+    if (r.mode) {
+        light.selectItem = static_cast<uint8_t>(*r.mode);
+    }
+    if (r.brightness) {
+        light.light = static_cast<uint8_t>(*r.brightness);
+    }
+    if (r.speed) {
+        light.speed = static_cast<uint8_t>(*r.speed);
+    }
+    if (r.direction) {
+        light.fx = static_cast<uint8_t>(*r.direction);
+    }
+    if (r.colour) {
+        light.red = static_cast<uint8_t>(*r.colour >> 16);
+        light.green = static_cast<uint8_t>(*r.colour >> 8);
+        light.blue = static_cast<uint8_t>(*r.colour);
+        light.multiColor = 0;
+    }
+    if (r.colourful) {
+        light.multiColor = static_cast<uint8_t>(*r.colourful);
+    }
+    keyboard->SetLightSync(0);
+    keyboard->ProfileData().SetLightInfo(light);
+    const bool saved = keyboard->StoreProfile(false);
+    HandLightStateToDevice(keyboard, light);
+    keyboard->ApplyProfileLight();
+    keyboard->WriteSettings(0, 0);
+    if (keyboard->LastTableWriteFailed()) {
+        return ApiReply::Error(api_error::kDeviceFailed,
+                               QStringLiteral("the keyboard did not take the lighting"));
+    }
+    if (!saved) {
+        return ApiReply::Error(
+            api_error::kWriteFailed,
+            QStringLiteral("the lighting is on the keyboard, but the profile file could not be "
+                           "written"));
+    }
+    return ApiReply::Value(LightRecord(keyboard));
+}
+
+ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, const ApiArgs& function)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    const Parsed<int> position = ParseKeyPosition(key);
+    if (!position.ok()) {
+        return FromProblem(position.problem);
+    }
+    const int p = *position.value;
+    if (keyboard->GetPositionMaps().keyIndex[static_cast<std::size_t>(p)] == kNoKeyIndex) {
+        return ApiReply::Error(
+            api_error::kNotFound,
+            QStringLiteral("this keyboard has no key at position %1 (%2)").arg(p).arg(KeyPositionName(p)));
+    }
+    const std::vector<QString> macros = MacroNames(keyboard);
+    const Parsed<KeyPageState> state = ParseKeyFunction(function, macros);
+    if (!state.ok()) {
+        return FromProblem(state.problem);
+    }
+    // The key page's encoding and its write button's flow.
+    std::vector<KeyListEntry> list = keyboard->GetKeyList();
+    KeyListEntry& entry = list[static_cast<std::size_t>(p)];
+    const KeyAssignmentBytes bytes =
+        EncodeKeyPage(*state.value, entry.current, entry.defaultAssignment, static_cast<int>(macros.size()));
+    entry.current = {entry.current.keyIndex, bytes.a2, bytes.a1, bytes.a0};
+    keyboard->SetKeyList(list);
+    keyboard->ShowKeyFunctions();
+    const auto outcome = keyboard->CommitAssignments(false);
+    using W = CCorvaneKeyboardDevice::AssignmentWrite;
+    switch (outcome.result) {
+    case W::NoMacroBuffer:
+        return ApiReply::Error(api_error::kDeviceFailed, QStringLiteral("the macros could not be prepared"));
+    case W::MacrosOverflow:
+        return ApiReply::Error(
+            api_error::kLimit,
+            QStringLiteral("the macros the keys use do not fit the keyboard (%1)").arg(outcome.overflow));
+    case W::Refused:
+        return ApiReply::Error(api_error::kDeviceFailed,
+                               QStringLiteral("the keyboard did not take the key table"));
+    case W::SaveFailed:
+        return ApiReply::Error(
+            api_error::kWriteFailed,
+            QStringLiteral("the key is on the keyboard, but the profile file could not be written"));
+    case W::Written:
+        break;
+    }
+    QVariantMap m;
+    m[QStringLiteral("position")] = p;
+    m[QStringLiteral("key")] = KeyPositionName(p);
+    m[QStringLiteral("function")] = KeyFunctionLabel(state.value->function);
+    m[QStringLiteral("assignment")] = QStringLiteral("%1").arg(bytes.Packed(), 6, 16, QLatin1Char('0'));
+    return ApiReply::Value(m);
+}
+
+ApiReply CDeviceApiService::Macros(const QString& device)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    const std::vector<int> used = keyboard->CollectMacroIndices();
+    const std::vector<QString> names = MacroNames(keyboard);
+    QVariantList list;
+    for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+        list.append(
+            QVariantMap{{QStringLiteral("number"), i},
+                        {QStringLiteral("name"), names[static_cast<std::size_t>(i)]},
+                        {QStringLiteral("used"), std::find(used.begin(), used.end(), i) != used.end()}});
+    }
+    return ApiReply::Value(list);
+}
+
+ApiReply CDeviceApiService::DownloadMacros(const QString& device)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    const std::vector<int> used = keyboard->CollectMacroIndices();
+    const int result = keyboard->WriteMacros(used);
+    if (result == -1 || keyboard->LastTableWriteFailed()) {
+        return ApiReply::Error(api_error::kDeviceFailed,
+                               QStringLiteral("the keyboard did not take the macros"));
+    }
+    if (result > 0) {
+        return ApiReply::Error(
+            api_error::kLimit,
+            QStringLiteral("the macros the keys use do not fit the keyboard (%1)").arg(result));
+    }
+    return ApiReply::Value(static_cast<int>(used.size()));
+}
+
+ApiReply CDeviceApiService::GetSettings(const QString& device)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    return keyboard ? ApiReply::Value(SettingsRecord(keyboard)) : problem;
+}
+
+ApiReply CDeviceApiService::SetSettings(const QString& device, const ApiArgs& values)
+{
+    ApiReply problem;
+    CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
+    if (!keyboard) {
+        return problem;
+    }
+    const Parsed<SettingsRequest> request = ParseSettingsArgs(values);
+    if (!request.ok()) {
+        return FromProblem(request.problem);
+    }
+    if (values.isEmpty()) {
+        return ApiReply::Error(api_error::kInvalidArgument, QStringLiteral("nothing to set"));
+    }
+    const SettingsRequest& r = *request.value;
+    KeyboardSettings o = keyboard->GetOptions();
+    auto put = [](std::uint16_t& field, const std::optional<int>& v) {
+        if (v) {
+            field = static_cast<std::uint16_t>(*v);
+        }
+    };
+    put(o.pollingRate, r.polling);
+    put(o.winFlag, r.winLock);
+    put(o.wFlag, r.wFlag);
+    put(o.key6Flag, r.key6);
+    put(o.repeat, r.repeatRate);
+    put(o.repeatDelay, r.repeatDelay);
+    // As the settings page: the options stored and shown, then the settings block written with
+    // profile 0 and value 0.
+    const bool saved = keyboard->StoreOptions(o);
+    keyboard->WriteSettings(0, 0);
+    if (keyboard->LastTableWriteFailed()) {
+        return ApiReply::Error(api_error::kDeviceFailed,
+                               QStringLiteral("the keyboard did not take the settings"));
+    }
+    if (!saved) {
+        return ApiReply::Error(
+            api_error::kWriteFailed,
+            QStringLiteral("the settings are on the keyboard, but the profile file could not be "
+                           "written"));
+    }
+    return ApiReply::Value(SettingsRecord(keyboard));
+}
+
+} // namespace orvid

@@ -1,0 +1,86 @@
+// The device API of the session bus, served by the main window on its user-interface thread. Every
+// operation goes through what the window itself uses: the profile control of the device page and
+// its profile manager, the profile apply flow, the key codec of the key page with the keyboard's
+// write flow, the keyboard's light record and settings block, and the macro download.
+//
+// Nothing here asks the user: a program on the bus cannot answer a dialog, so every refusal is an
+// error reply, and files named by the caller are checked first (device_api_args.h).
+#pragma once
+
+#include "platform/device_api.h"
+
+#include <QString>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace orvid {
+
+class CMainWnd;
+class CCorvaneUSBDevice;
+class CCorvaneKeyboardDevice;
+class CDeviceProfileUI;
+
+namespace platform {
+class DBusBridge;
+}
+
+class CDeviceApiService : public platform::DeviceApi
+{
+public:
+    explicit CDeviceApiService(CMainWnd& window);
+
+    // Where the signals go (none: no signals).
+    void SetBridge(platform::DBusBridge* bridge) { m_bridge = bridge; }
+    // The first device scan has been handled: the API is ready once the devices it found have
+    // loaded (or after kReadyWaitMs at most).
+    void SetScanDone();
+    static constexpr int kReadyWaitMs = 10000;
+    static constexpr int kReadyCheckMs = 50;
+    // Compares the connected devices and their profiles with what was last told, and signals what
+    // changed. Called after device messages and profile changes.
+    void NoteChanges();
+
+    bool Ready() const override { return m_ready; }
+    // A device whose first load from the hardware has run.
+    static bool Loaded(CCorvaneUSBDevice* device);
+    platform::ApiReply Devices() override;
+    platform::ApiReply Profiles(const QString& device) override;
+    platform::ApiReply SelectProfile(const QString& device, const QString& profile) override;
+    platform::ApiReply CreateProfile(const QString& device, const QString& name) override;
+    platform::ApiReply ExportProfile(const QString& device, const QString& profile, const QString& path,
+                                     bool force) override;
+    platform::ApiReply ImportProfile(const QString& device, const QString& path) override;
+    platform::ApiReply GetLight(const QString& device) override;
+    platform::ApiReply SetLight(const QString& device, const platform::ApiArgs& values) override;
+    platform::ApiReply SetKey(const QString& device, const QString& key,
+                              const platform::ApiArgs& function) override;
+    platform::ApiReply Macros(const QString& device) override;
+    platform::ApiReply DownloadMacros(const QString& device) override;
+    platform::ApiReply GetSettings(const QString& device) override;
+    platform::ApiReply SetSettings(const QString& device, const platform::ApiArgs& values) override;
+
+private:
+    // The connected devices in list order with their ids ("keyboard", "mouse", "mousepad",
+    // "headset", a number appended from the second of a class on).
+    std::vector<std::pair<QString, CCorvaneUSBDevice*>> Connected() const;
+    CCorvaneUSBDevice* Find(const QString& text, platform::ApiReply& problem) const;
+    CCorvaneKeyboardDevice* FindKeyboard(const QString& text, platform::ApiReply& problem) const;
+    CDeviceProfileUI* ProfilePage(CCorvaneUSBDevice* device, platform::ApiReply& problem) const;
+    QString IdOf(const CCorvaneUSBDevice* device) const;
+    QString CurrentProfileName(CCorvaneUSBDevice* device) const;
+    QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard) const;
+    QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard) const;
+
+    CMainWnd& m_wnd;
+    platform::DBusBridge* m_bridge = nullptr;
+    bool m_scanDone = false;
+    bool m_ready = false;
+    int m_readyChecks = 0;
+    void CheckReady();
+    // What was last told: device id -> current profile name.
+    std::map<QString, QString> m_told;
+};
+
+} // namespace orvid

@@ -1,0 +1,162 @@
+// The device API on the bus: each method of the adaptor hands its arguments to the DeviceApi the
+// bridge was given and turns its reply into the D-Bus answer or a named D-Bus error.
+#include "platform/dbus_adaptor.h"
+#include "platform/dbus_bridge.h"
+#include "platform/device_api.h"
+
+#include <QtDBus/QDBusMetaType>
+
+namespace orvid::platform {
+
+void RegisterDeviceApiTypes()
+{
+    static const bool once = [] {
+        qDBusRegisterMetaType<QList<QVariantMap>>();
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        return true;
+    }();
+    (void)once;
+}
+
+namespace {
+
+QList<QVariantMap> MapList(const QVariant& value)
+{
+    QList<QVariantMap> out;
+    for (const QVariant& item : value.toList()) {
+        out.append(item.toMap());
+    }
+    return out;
+}
+
+} // namespace
+
+DeviceApi* DBusAdaptor::Api()
+{
+    DeviceApi* api = bridge_->deviceApi();
+    if (!api && calledFromDBus()) {
+        sendErrorReply(QString::fromLatin1(kDeviceApiErrorPrefix) + QLatin1String(api_error::kNotSupported),
+                       QStringLiteral("the program is still starting"));
+    }
+    return api;
+}
+
+QVariant DBusAdaptor::Answer(const ApiReply& reply)
+{
+    if (!reply.ok() && calledFromDBus()) {
+        sendErrorReply(QString::fromLatin1(kDeviceApiErrorPrefix) + reply.error, reply.message);
+    }
+    return reply.value;
+}
+
+bool DBusAdaptor::IsReady()
+{
+    DeviceApi* api = bridge_->deviceApi();
+    return api && api->Ready();
+}
+
+QList<QVariantMap> DBusAdaptor::Devices()
+{
+    DeviceApi* api = Api();
+    return api ? MapList(Answer(api->Devices())) : QList<QVariantMap>{};
+}
+
+QList<QVariantMap> DBusAdaptor::Profiles(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? MapList(Answer(api->Profiles(device))) : QList<QVariantMap>{};
+}
+
+QString DBusAdaptor::SelectProfile(const QString& device, const QString& profile)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SelectProfile(device, profile)).toString() : QString();
+}
+
+QString DBusAdaptor::CreateProfile(const QString& device, const QString& name)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->CreateProfile(device, name)).toString() : QString();
+}
+
+QString DBusAdaptor::ExportProfile(const QString& device, const QString& profile, const QString& path,
+                                   bool force)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->ExportProfile(device, profile, path, force)).toString() : QString();
+}
+
+QString DBusAdaptor::ImportProfile(const QString& device, const QString& path)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->ImportProfile(device, path)).toString() : QString();
+}
+
+QVariantMap DBusAdaptor::GetLight(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->GetLight(device)).toMap() : QVariantMap{};
+}
+
+QVariantMap DBusAdaptor::SetLight(const QString& device, const QMap<QString, QString>& values)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SetLight(device, values)).toMap() : QVariantMap{};
+}
+
+QVariantMap DBusAdaptor::SetKey(const QString& device, const QString& key,
+                                const QMap<QString, QString>& function)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SetKey(device, key, function)).toMap() : QVariantMap{};
+}
+
+QList<QVariantMap> DBusAdaptor::Macros(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? MapList(Answer(api->Macros(device))) : QList<QVariantMap>{};
+}
+
+int DBusAdaptor::DownloadMacros(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->DownloadMacros(device)).toInt() : 0;
+}
+
+QVariantMap DBusAdaptor::GetSettings(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->GetSettings(device)).toMap() : QVariantMap{};
+}
+
+QVariantMap DBusAdaptor::SetSettings(const QString& device, const QMap<QString, QString>& values)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SetSettings(device, values)).toMap() : QVariantMap{};
+}
+
+void DBusBridge::emitReady()
+{
+    if (connected_ && adaptor_)
+        emit adaptor_->Ready();
+}
+
+void DBusBridge::emitDeviceAdded(const QString& device)
+{
+    if (connected_ && adaptor_)
+        emit adaptor_->DeviceAdded(device);
+}
+
+void DBusBridge::emitDeviceRemoved(const QString& device)
+{
+    if (connected_ && adaptor_)
+        emit adaptor_->DeviceRemoved(device);
+}
+
+void DBusBridge::emitProfileChanged(const QString& device, const QString& profile)
+{
+    if (connected_ && adaptor_)
+        emit adaptor_->ProfileChanged(device, profile);
+}
+
+} // namespace orvid::platform

@@ -1,0 +1,179 @@
+// What the device API accepts from other programs, and what it refuses before anything reaches a
+// device or a file.
+#include "app/device_api_args.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace orvid;
+using platform::ApiArgs;
+
+TEST(ApiArgs, NumbersAndColoursAreTakenOnlyWhole)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int> number;
+    };
+    for (const Case& c : std::vector<Case>{{"7", 7},
+                                           {"+3", 3},
+                                           {"0", 0},
+                                           {"10", std::nullopt},
+                                           {" 7", std::nullopt},
+                                           {"7a", std::nullopt},
+                                           {"", std::nullopt},
+                                           {"-", std::nullopt},
+                                           {"99999999999999", std::nullopt},
+                                           {"0x5", std::nullopt}}) {
+        EXPECT_EQ(ParseBoundedInt(QString::fromLatin1(c.text), 0, 9), c.number) << c.text;
+    }
+    struct Colour
+    {
+        const char* text;
+        std::optional<uint32_t> rgb;
+    };
+    for (const Colour& c : std::vector<Colour>{{"#ff8800", 0xff8800},
+                                               {"FF8800", 0xff8800},
+                                               {"255,136,0", 0xff8800},
+                                               {"#ff880", std::nullopt},
+                                               {"256,0,0", std::nullopt},
+                                               {"1,2", std::nullopt},
+                                               {"#gg0000", std::nullopt}}) {
+        EXPECT_EQ(ParseColour(QString::fromLatin1(c.text)), c.rgb) << c.text;
+    }
+}
+
+TEST(ApiArgs, LightModesByNumberOrNameOnlyWhenOffered)
+{
+    const std::vector<QString> modes = {QStringLiteral("light_mode_none"), QStringLiteral("light_mode_wave"),
+                                        QStringLiteral("light_mode_static")};
+    const std::vector<int> visible = {0, 1, 1};
+    EXPECT_EQ(FindLightMode(QStringLiteral("2"), modes, visible), 2);
+    EXPECT_EQ(FindLightMode(QStringLiteral("Static"), modes, visible), 2);
+    EXPECT_EQ(FindLightMode(QStringLiteral("light_mode_wave"), modes, visible), 1);
+    EXPECT_EQ(FindLightMode(QStringLiteral("none"), modes, visible), -1); // hidden on the page
+    EXPECT_EQ(FindLightMode(QStringLiteral("0"), modes, visible), -1);
+    EXPECT_EQ(FindLightMode(QStringLiteral("3"), modes, visible), -1);
+
+    const Parsed<LightRequest> ok =
+        ParseLightArgs(ApiArgs{{QStringLiteral("mode"), QStringLiteral("wave")},
+                               {QStringLiteral("colorful"), QStringLiteral("on")}},
+                       modes, visible);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value->mode, 1);
+    EXPECT_EQ(ok.value->colourful, 1);
+    EXPECT_FALSE(ok.value->brightness.has_value());
+    const Parsed<LightRequest> bad =
+        ParseLightArgs(ApiArgs{{QStringLiteral("speed"), QStringLiteral("5")}}, modes, visible);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_STREQ(bad.problem.error, platform::api_error::kOutOfRange);
+    EXPECT_TRUE(bad.problem.message.contains(QLatin1String("0 to 4")));
+}
+
+TEST(ApiArgs, SettingsTakeRatesAndTimesAsTheyAreShown)
+{
+    const Parsed<SettingsRequest> r =
+        ParseSettingsArgs(ApiArgs{{QStringLiteral("polling"), QStringLiteral("125")},
+                                  {QStringLiteral("repeat-delay"), QStringLiteral("500")},
+                                  {QStringLiteral("winlock"), QStringLiteral("off")}});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value->polling, 3);
+    EXPECT_EQ(r.value->repeatDelay, 1);
+    EXPECT_EQ(r.value->winLock, 0);
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"polling", "4"},
+                                                          {"polling", "300"},
+                                                          {"repeat-delay", "600"},
+                                                          {"key6", "maybe"},
+                                                          {"repeat-rate", "101"}}) {
+        EXPECT_FALSE(ParseSettingsArgs(ApiArgs{{QString::fromLatin1(key), QString::fromLatin1(value)}}).ok())
+            << key << "=" << value;
+    }
+}
+
+TEST(ApiArgs, KeysByNameOrPositionAndTheBytesOfTheirFunctions)
+{
+    EXPECT_EQ(ParseKeyPosition(QStringLiteral("F1")).value, 1);
+    EXPECT_EQ(ParseKeyPosition(QStringLiteral("keyboard_key_F1")).value, 1);
+    EXPECT_EQ(ParseKeyPosition(QStringLiteral("125")).value, 125);
+    EXPECT_FALSE(ParseKeyPosition(QStringLiteral("126")).ok()); // never written to the key table
+    EXPECT_FALSE(ParseKeyPosition(QString()).ok());
+
+    const std::vector<QString> macros = {QStringLiteral("burst")};
+    struct Case
+    {
+        ApiArgs args;
+        uint32_t packed; // 0: refused
+    };
+    const KeyAssignmentBytes working{7, 0x20, 0x00, 0x3A};
+    const std::vector<Case> cases = {
+        {{{QStringLiteral("function"), QStringLiteral("keyboard")},
+          {QStringLiteral("key"), QStringLiteral("b")},
+          {QStringLiteral("modifier"), QStringLiteral("shift")}},
+         0x200205},
+        {{{QStringLiteral("function"), QStringLiteral("macro")},
+          {QStringLiteral("macro"), QStringLiteral("burst")},
+          {QStringLiteral("mode"), QStringLiteral("4")},
+          {QStringLiteral("repeat"), QStringLiteral("12")}},
+         0x71000C},
+        {{{QStringLiteral("function"), QStringLiteral("wheel")},
+          {QStringLiteral("count"), QStringLiteral("128")}},
+         0},
+        {{{QStringLiteral("function"), QStringLiteral("macro")},
+          {QStringLiteral("macro"), QStringLiteral("1")}},
+         0},
+        {{{QStringLiteral("function"), QStringLiteral("mouse")}}, 0},
+        {{{QStringLiteral("function"), QStringLiteral("keyboard")},
+          {QStringLiteral("key"), QStringLiteral("LCtrl")}},
+         0},
+        {{{QStringLiteral("function"), QStringLiteral("teleport")}}, 0},
+    };
+    for (const Case& c : cases) {
+        const Parsed<KeyPageState> state = ParseKeyFunction(c.args, macros);
+        ASSERT_EQ(state.ok(), c.packed != 0) << c.args.value(QStringLiteral("function")).toStdString();
+        if (state.ok()) {
+            EXPECT_EQ(EncodeKeyPage(*state.value, working, working, 1).Packed(), c.packed);
+        }
+    }
+}
+
+TEST(ApiArgs, CallerFilesAreRegularFilesNamedAbsolutely)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("there.json"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case
+    {
+        QString path;
+        bool forWrite, force;
+        const char* error; // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {dir.filePath(QStringLiteral("new.json")), true, false, nullptr},
+        {existing, true, false, platform::api_error::kFileExists},
+        {existing, true, true, nullptr},
+        {existing, false, false, nullptr},
+        {QStringLiteral("relative.json"), true, false, platform::api_error::kFileRefused},
+        {dir.path(), true, true, platform::api_error::kFileRefused},
+        {QStringLiteral("/dev/null"), true, true, platform::api_error::kFileRefused},
+        {dir.filePath(QStringLiteral("no/such/folder.json")), true, false, platform::api_error::kFileRefused},
+        {dir.filePath(QStringLiteral("missing.json")), false, false, platform::api_error::kNotFound},
+        {dir.filePath(QStringLiteral("line\nbreak.json")), true, false, platform::api_error::kFileRefused},
+    };
+    for (const Case& c : cases) {
+        const Parsed<QString> r = CheckCallerFile(c.path, c.forWrite, c.force);
+        if (c.error) {
+            ASSERT_FALSE(r.ok()) << c.path.toStdString();
+            EXPECT_STREQ(r.problem.error, c.error) << c.path.toStdString();
+        } else {
+            EXPECT_TRUE(r.ok()) << c.path.toStdString() << ": " << r.problem.message.toStdString();
+        }
+    }
+    EXPECT_EQ(CheckCallerFile(dir.path() + QStringLiteral("/./sub/../there.json"), false, false).value,
+              existing);
+}

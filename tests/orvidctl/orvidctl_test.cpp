@@ -1,0 +1,490 @@
+// orvidctl against the real program and the simulator on a private session bus. The bus knows the
+// program from a service file, so the first orvidctl call starts it (hidden) by D-Bus activation;
+// every effect is read back from the simulated keyboard's memory or the profile files.
+#include "tests/devsim/devsim_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using orvid::test::Devsim;
+
+QString Env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A session bus of our own that starts the program from a service file, with the simulator's
+// folder and trace lines in the environment it hands the program.
+class ActivatingBus
+{
+public:
+    explicit ActivatingBus(const std::string& devsimFolder)
+    {
+        const QString dir = m_dir.path();
+        m_address = QStringLiteral("unix:path=%1/bus").arg(dir);
+        QDir().mkpath(dir + QStringLiteral("/services"));
+        QFile service(dir + QStringLiteral("/services/org.orvid.Sync.service"));
+        if (service.open(QIODevice::WriteOnly)) {
+            service.write(QStringLiteral("[D-BUS Service]\nName=org.orvid.Sync\nExec=%1 --hidden\n")
+                              .arg(Env("ORVID_SYNC_BIN"))
+                              .toUtf8());
+            service.close();
+        }
+        QFile config(dir + QStringLiteral("/bus.conf"));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(QStringLiteral(
+                             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                             "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>%1</listen>"
+                             "<servicedir>%2/services</servicedir>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                             .arg(m_address, dir)
+                             .toUtf8());
+            config.close();
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(QStringLiteral("ORVID_DEVSIM"), QString::fromStdString(devsimFolder));
+        env.insert(QStringLiteral("ORVID_TRACE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_daemon.setProcessEnvironment(env);
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
+        m_daemon.waitForStarted(5000);
+        WaitFor([&] { return QFile::exists(dir + QStringLiteral("/bus")); }, 5000);
+    }
+    ~ActivatingBus()
+    {
+        // The program the bus started is ended first, then the bus.
+        if (const qint64 pid = ProgramPid(); pid > 0) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            WaitFor([pid] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 8000);
+        }
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    const QString& Address() const { return m_address; }
+    bool Running() const { return QFile::exists(m_dir.path() + QStringLiteral("/bus")); }
+    // What the daemon and the programs it started wrote.
+    QString Log()
+    {
+        do {
+            m_log += QString::fromUtf8(m_daemon.readAll());
+        } while (m_daemon.waitForReadyRead(200));
+        return m_log;
+    }
+    qint64 ProgramPid()
+    {
+        QProcess send;
+        send.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--bus=") + m_address, QStringLiteral("--print-reply"),
+                    QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                    QStringLiteral("string:org.orvid.Sync")});
+        send.waitForFinished(5000);
+        const QString out = QString::fromUtf8(send.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QLatin1String("uint32 "));
+        return at < 0 ? 0 : out.mid(at + 7).trimmed().toLongLong();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_address;
+    QProcess m_daemon;
+    QString m_log;
+};
+
+struct CtlRun
+{
+    int exit = -1;
+    QString out, err;
+    QJsonDocument Json() const { return QJsonDocument::fromJson(out.toUtf8()); }
+};
+
+QProcessEnvironment ClientEnv(const QString& address)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    return env;
+}
+
+CtlRun Ctl(const QString& address, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(ClientEnv(address));
+    p.start(Env("ORVIDCTL_BIN"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The keyboard's data folder: the folder below "Orvid Sync" that holds a profile list.
+QString KeyboardFolder()
+{
+    QDirIterator it(Env("XDG_DATA_HOME") + QStringLiteral("/Orvid Sync"), {QStringLiteral("ProfileList.ini")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
+}
+
+std::vector<uint8_t> Hex(const char* text)
+{
+    return orvid::test::bytesOfHex(text);
+}
+
+class OrvidctlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        sim.run({"plug", "keyboard"});
+        bus = std::make_unique<ActivatingBus>(sim.folder());
+        ASSERT_TRUE(bus->Running()) << bus->Log().toStdString();
+    }
+
+    // Runs orvidctl with the private bus.
+    CtlRun ctl(const QStringList& args) { return Ctl(bus->Address(), args); }
+    // The keyboard's settings block of profile 0.
+    std::vector<uint8_t> settings() { return sim.dump("keyboard", "params", 0, 34); }
+    // The 3 bytes the keyboard holds for a key position's factory code.
+    std::vector<uint8_t> keyCode(const std::vector<uint8_t>& factoryCode)
+    {
+        const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
+        const int index = IndexOf(factoryTable, factoryCode);
+        return index < 0 ? std::vector<uint8_t>{}
+                         : std::vector<uint8_t>(table.begin() + 3 * index, table.begin() + 3 * index + 3);
+    }
+    static int IndexOf(const std::vector<uint8_t>& table, const std::vector<uint8_t>& code)
+    {
+        for (size_t i = 0; i + 3 <= table.size(); i += 3) {
+            if (std::equal(code.begin(), code.end(), table.begin() + static_cast<long>(i)))
+                return static_cast<int>(i / 3);
+        }
+        return -1;
+    }
+    // Starts the program through the first call and waits until the keyboard is loaded.
+    void StartProgram()
+    {
+        factoryTable = sim.dump("keyboard", "keytable");
+        const CtlRun list = ctl({QStringLiteral("--json"), QStringLiteral("list")});
+        ASSERT_EQ(list.exit, 0) << list.err.toStdString();
+        ASSERT_TRUE(WaitFor([&] {
+            const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
+            return !devices.isEmpty() && !devices[0][QStringLiteral("profile")].toString().isEmpty();
+        }));
+    }
+
+    Devsim sim;
+    std::unique_ptr<ActivatingBus> bus;
+    std::vector<uint8_t> factoryTable;
+};
+
+} // namespace
+
+TEST_F(OrvidctlTest, FirstCallStartsTheProgramHiddenAndListsTheKeyboard)
+{
+    const CtlRun run = ctl({QStringLiteral("--json"), QStringLiteral("list")});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_GT(bus->ProgramPid(), 0);
+    ASSERT_TRUE(WaitFor([&] {
+        const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
+        return devices.size() == 1 &&
+               devices[0][QStringLiteral("profile")].toString() == QLatin1String("profile1");
+    }));
+    const QJsonObject keyboard =
+        ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array()[0].toObject();
+    EXPECT_EQ(keyboard[QStringLiteral("id")].toString(), QStringLiteral("keyboard"));
+    EXPECT_EQ(keyboard[QStringLiteral("kind")].toInt(), 1);
+    EXPECT_EQ(keyboard[QStringLiteral("link")].toString(), QStringLiteral("cable"));
+    EXPECT_FALSE(keyboard[QStringLiteral("firmware")].toString().isEmpty());
+    EXPECT_FALSE(keyboard.contains(QStringLiteral("battery"))); // known through the receiver only
+    // Started hidden: the device scan did not bring the window forward.
+    EXPECT_TRUE(bus->Log().contains(QLatin1String("BringToFront hidden"))) << bus->Log().toStdString();
+    EXPECT_FALSE(bus->Log().contains(QLatin1String("BringToFront visible")));
+
+    // Without the program and without starting it, orvidctl says so.
+    const CtlRun plain = Ctl(QStringLiteral("unix:path=/nonexistent/bus"), {QStringLiteral("list")});
+    EXPECT_EQ(plain.exit, 4);
+}
+
+TEST_F(OrvidctlTest, LightAndSettingsReachTheKeyboardAndTheProfile)
+{
+    StartProgram();
+    const CtlRun set = ctl({QStringLiteral("light"), QStringLiteral("set"), QStringLiteral("mode=static"),
+                            QStringLiteral("colour=#ff8800"), QStringLiteral("brightness=7")});
+    ASSERT_EQ(set.exit, 0) << set.err.toStdString();
+    std::vector<uint8_t> block = settings();
+    EXPECT_EQ(block[1], 6); // the keyboard's number of the static mode
+    EXPECT_EQ(block[2], 7);
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("ff 88 00"));
+    const QJsonObject light =
+        ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")}).Json().object();
+    EXPECT_EQ(light[QStringLiteral("modeName")].toString(), QStringLiteral("light_mode_static"));
+    EXPECT_EQ(light[QStringLiteral("colour")].toString(), QStringLiteral("#ff8800"));
+    EXPECT_EQ(light[QStringLiteral("brightness")].toInt(), 7);
+
+    const CtlRun options =
+        ctl({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("polling=250"),
+             QStringLiteral("winlock=on"), QStringLiteral("repeat-delay=750")});
+    ASSERT_EQ(options.exit, 0) << options.err.toStdString();
+    block = settings();
+    EXPECT_EQ(block[25], 2);
+    EXPECT_EQ(block[24], 1);
+    const QJsonObject stored =
+        ctl({QStringLiteral("--json"), QStringLiteral("settings"), QStringLiteral("get")}).Json().object();
+    EXPECT_EQ(stored[QStringLiteral("pollingHz")].toInt(), 250);
+    EXPECT_EQ(stored[QStringLiteral("repeat-delay-ms")].toInt(), 750);
+
+    // The profile file keeps both.
+    const QString folder = KeyboardFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QString profileText;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.Json")}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        file.open(QIODevice::ReadOnly);
+        profileText += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"Red\"\\s*:\\s*255"))));
+    EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"PollingRate\"\\s*:\\s*2"))));
+}
+
+TEST_F(OrvidctlTest, BadArgumentsChangeNothingAndExitNonZero)
+{
+    StartProgram();
+    const std::vector<uint8_t> before = settings();
+    sim.log("keyboard", true);
+    struct Case
+    {
+        QStringList args;
+        int exit;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"light", "set", "brightness=10"}, 1, "brightness"},
+        {{"light", "set", "mode=disco"}, 1, "unknown light mode"},
+        {{"light", "set", "colour=#12345"}, 1, "colour"},
+        {{"light", "set", "glow=1"}, 1, "unknown setting"},
+        {{"settings", "set", "polling=300"}, 1, "polling"},
+        {{"settings", "set", "repeat-rate=-1"}, 1, "repeat-rate"},
+        {{"key", "set", "NoSuchKey", "function=default"}, 1, "no key"},
+        {{"key", "set", "F1", "function=keyboard", "key=Q", "modifier=hyper"}, 1, "modifier"},
+        {{"key", "set", "F1", "function=macro", "macro=none"}, 1, "no macro"},
+        {{"profile", "select", "nothing-like-it"}, 1, "no profile"},
+        {{"--device", "mouse", "light", "get"}, 3, "no device"},
+        {{"light", "set"}, 2, "arguments"},
+        {{"light", "set", "brightness"}, 2, "SETTING=VALUE"},
+        {{"fly"}, 2, "unknown command"},
+    };
+    for (const Case& c : cases) {
+        const CtlRun run = ctl(c.args);
+        EXPECT_EQ(run.exit, c.exit) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    // --json errors are documents too.
+    const QJsonObject error = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
+                                   QStringLiteral("speed=9")})
+                                  .Json()
+                                  .object();
+    EXPECT_EQ(error[QStringLiteral("error")].toString(), QStringLiteral("OutOfRange"));
+    EXPECT_EQ(settings(), before);
+    for (const auto& packet : sim.requests("keyboard")) {
+        EXPECT_NE(packet.bytes.size() > 3 ? packet.bytes[3] : 0, 0x06) << "a settings write went out";
+        EXPECT_NE(packet.bytes.size() > 3 ? packet.bytes[3] : 0, 0x09) << "a key table write went out";
+    }
+}
+
+TEST_F(OrvidctlTest, KeyFunctionsAndMacrosReachTheKeyTable)
+{
+    StartProgram();
+    const std::vector<uint8_t> f1 = Hex("20 00 3a");
+    struct Case
+    {
+        QStringList args;
+        const char* bytes;
+    };
+    const std::vector<Case> cases = {
+        {{"function=keyboard", "key=B"}, "20 00 05"},
+        {{"function=keyboard", "key=B", "modifier=ctrl"}, "20 01 05"},
+        {{"function=mouse", "item=mouse_key_right"}, "10 02 00"},
+        {{"function=default"}, "20 00 3a"},
+    };
+    for (const Case& c : cases) {
+        const CtlRun run =
+            ctl(QStringList{QStringLiteral("key"), QStringLiteral("set"), QStringLiteral("F1")} + c.args);
+        ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+        EXPECT_EQ(keyCode(f1), Hex(c.bytes)) << c.args.join(' ').toStdString();
+    }
+    // By position number: position 1 is F1.
+    ASSERT_EQ(ctl({QStringLiteral("key"), QStringLiteral("set"), QStringLiteral("1"),
+                   QStringLiteral("function=keyboard"), QStringLiteral("key=C")})
+                  .exit,
+              0);
+    EXPECT_EQ(keyCode(f1), Hex("20 00 06"));
+
+    // A macro from the keyboard's macro folder, assigned and downloaded.
+    const QString folder = KeyboardFolder();
+    const QString source = Env("ORVID_SOURCE_DIR") + QStringLiteral("/tests/data/macros/recorded/");
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source + name, folder + QLatin1Char('/') + name));
+    const QJsonArray macros =
+        ctl({QStringLiteral("--json"), QStringLiteral("macro"), QStringLiteral("list")}).Json().array();
+    ASSERT_EQ(macros.size(), 1);
+    EXPECT_EQ(macros[0][QStringLiteral("name")].toString(), QStringLiteral("Rec"));
+    const CtlRun macro = ctl({QStringLiteral("key"), QStringLiteral("set"), QStringLiteral("F1"),
+                              QStringLiteral("function=macro"), QStringLiteral("macro=Rec")});
+    ASSERT_EQ(macro.exit, 0) << macro.err.toStdString();
+    EXPECT_EQ(keyCode(f1)[0], 0x70);
+    const std::vector<uint8_t> area = sim.dump("keyboard", "macro");
+    EXPECT_TRUE(std::any_of(area.begin(), area.end(), [](uint8_t b) { return b != 0; }));
+    const CtlRun download = ctl({QStringLiteral("macro"), QStringLiteral("download")});
+    EXPECT_EQ(download.exit, 0);
+    EXPECT_TRUE(download.out.startsWith(QLatin1String("1 ")));
+}
+
+TEST_F(OrvidctlTest, ProfilesAreCreatedSelectedExportedAndImported)
+{
+    StartProgram();
+    const CtlRun created =
+        ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Racing")});
+    ASSERT_EQ(created.exit, 0) << created.err.toStdString();
+    EXPECT_EQ(created.out.trimmed(), QStringLiteral("Racing"));
+    const CtlRun taken = ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("racing")});
+    EXPECT_EQ(taken.exit, 1);
+    EXPECT_TRUE(taken.err.contains(QLatin1String("exists")));
+
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Racing")}).exit, 0);
+    QJsonArray profiles =
+        ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")}).Json().array();
+    ASSERT_EQ(profiles.size(), 2);
+    EXPECT_TRUE(profiles[1][QStringLiteral("selected")].toBool());
+    EXPECT_EQ(ctl({QStringLiteral("--json"), QStringLiteral("list")})
+                  .Json()
+                  .array()[0][QStringLiteral("profile")]
+                  .toString(),
+              QStringLiteral("Racing"));
+
+    // Export: a new file, then refused over it without --force, refused into a directory.
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("racing-copy.json"));
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("export"), file}).exit, 0);
+    QFile exported(file);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray first = exported.readAll();
+    EXPECT_TRUE(first.contains("\"profilename\""));
+    const CtlRun again = ctl({QStringLiteral("profile"), QStringLiteral("export"),
+                              QStringLiteral("--profile"), QStringLiteral("profile1"), file});
+    EXPECT_EQ(again.exit, 1);
+    EXPECT_TRUE(again.err.contains(QLatin1String("--force")));
+    EXPECT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("export"), out.path()}).exit, 1);
+    EXPECT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("/dev/null"),
+                   QStringLiteral("--force")})
+                  .exit,
+              1);
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("export"), QStringLiteral("--force"),
+                   QStringLiteral("--profile"), QStringLiteral("0"), file})
+                  .exit,
+              0);
+
+    // Import: a relative path from orvidctl's folder; a file that is no profile is refused.
+    QProcess p;
+    p.setProcessEnvironment(ClientEnv(bus->Address()));
+    p.setWorkingDirectory(out.path());
+    p.start(Env("ORVIDCTL_BIN"),
+            {QStringLiteral("profile"), QStringLiteral("import"), QStringLiteral("racing-copy.json")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("racing-copy"));
+    profiles =
+        ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")}).Json().array();
+    EXPECT_EQ(profiles.size(), 3);
+    QFile junk(out.filePath(QStringLiteral("junk.json")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("[1, 2]");
+    junk.close();
+    EXPECT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("import"), junk.fileName()}).exit, 1);
+    EXPECT_EQ(ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")})
+                  .Json()
+                  .array()
+                  .size(),
+              3);
+}
+
+TEST_F(OrvidctlTest, WatchSeesDevicesAndProfilesAndCallsAreServedInTurn)
+{
+    StartProgram();
+    QProcess watch;
+    watch.setProcessEnvironment(ClientEnv(bus->Address()));
+    watch.start(Env("ORVIDCTL_BIN"), {QStringLiteral("--json"), QStringLiteral("watch")});
+    ASSERT_TRUE(watch.waitForStarted(5000));
+    QThread::msleep(500);
+    QString seen;
+    auto sawLine = [&](const QString& needle) {
+        return WaitFor([&] {
+            watch.waitForReadyRead(100);
+            seen += QString::fromUtf8(watch.readAllStandardOutput());
+            return seen.contains(needle);
+        });
+    };
+    sim.run({"plug", "mouse"});
+    EXPECT_TRUE(sawLine(QStringLiteral(R"({"device":"mouse","event":"added"})"))) << seen.toStdString();
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Evening")}).exit, 0);
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Evening")}).exit, 0);
+    EXPECT_TRUE(sawLine(QStringLiteral(R"({"device":"keyboard","event":"profile","profile":"Evening"})")))
+        << seen.toStdString();
+    sim.run({"unplug", "mouse"});
+    EXPECT_TRUE(sawLine(QStringLiteral(R"({"device":"mouse","event":"removed"})"))) << seen.toStdString();
+    watch.terminate();
+    watch.waitForFinished(3000);
+
+    // Two calls at once: each settings write (begin, write, end) goes out whole, one after the other.
+    sim.log("keyboard", true);
+    QProcess a, b;
+    for (QProcess* p : {&a, &b})
+        p->setProcessEnvironment(ClientEnv(bus->Address()));
+    a.start(Env("ORVIDCTL_BIN"),
+            {QStringLiteral("light"), QStringLiteral("set"), QStringLiteral("colour=#0000ff")});
+    b.start(Env("ORVIDCTL_BIN"),
+            {QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("winlock=on")});
+    ASSERT_TRUE(a.waitForFinished(30000) && b.waitForFinished(30000));
+    EXPECT_EQ(a.exitCode(), 0);
+    EXPECT_EQ(b.exitCode(), 0);
+    std::vector<int> commands;
+    for (const auto& packet : sim.requests("keyboard")) {
+        if (packet.bytes.size() > 3 &&
+            (packet.bytes[3] == 0x01 || packet.bytes[3] == 0x06 || packet.bytes[3] == 0x02))
+            commands.push_back(packet.bytes[3]);
+    }
+    EXPECT_EQ(commands, (std::vector<int>{0x01, 0x06, 0x02, 0x01, 0x06, 0x02}));
+    const std::vector<uint8_t> block = settings();
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("00 00 ff"));
+    EXPECT_EQ(block[24], 1);
+}

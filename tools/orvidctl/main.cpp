@@ -1,0 +1,458 @@
+// orvidctl: Orvid Sync's devices from the command line, over the program's session-bus API.
+#include "tools/orvidctl/sync_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+using orvidctl::CallResult;
+using orvidctl::SyncClient;
+
+// Exit codes a script can test.
+enum Exit : int
+{
+    kExitDone = 0,
+    kExitRefused = 1,     // the program refused the request or the device failed
+    kExitUsage = 2,       // the command line is wrong
+    kExitNoDevice = 3,    // no such device connected
+    kExitUnreachable = 4, // no session bus, or the program could not be reached or started
+};
+
+const char* const kHelp = R"(Usage: orvidctl [OPTION]... COMMAND [ARGUMENT]...
+Configure the devices of Orvid Sync from the command line and from scripts.
+Orvid Sync is started hidden in the tray when it is not running.
+
+Commands:
+  list                          the connected devices: id, kind, link, firmware,
+                                battery (when known) and current profile
+  profile list                  the profiles of the device (* marks the current one)
+  profile select PROFILE        make PROFILE (name or number) the current profile
+                                and send it to the device
+  profile create [NAME]         a new profile from the defaults; it becomes current
+  profile export FILE           write the current profile (or --profile PROFILE)
+                                to FILE; an existing FILE needs --force
+  profile import FILE           add the profile in FILE to the device's profiles
+  light get                     the keyboard's lighting
+  light modes                   the lighting modes the keyboard offers
+  light set SETTING=VALUE...    mode=NAME|NUMBER brightness=0-9 speed=0-4
+                                direction=0|1 colour=#rrggbb colourful=on|off
+  key set KEY SETTING=VALUE...  assign a function to KEY (a name such as F1, or a
+                                position 0-125): function=default|mouse|swing|wheel|
+                                dpi|fire|keyboard|media|system|macro|gun|shortcut
+                                with item=, key=, modifier=, direction=, count=,
+                                pause=, speed=, interval=, shots=, macro=, mode=,
+                                repeat=
+  macro list                    the keyboard's macros (used: assigned to a key)
+  macro download                send the macros the keys use to the keyboard
+  settings get                  the keyboard's settings
+  settings set SETTING=VALUE... polling=1000|500|250|125 winlock=on|off
+                                wflag=on|off key6=on|off repeat-rate=0-100
+                                repeat-delay=250|500|750|1000
+  watch                         print a line whenever a device comes or goes or
+                                its profile changes, until interrupted
+
+Options:
+  -d, --device DEVICE   the device: an id of 'list' (keyboard, mouse, mousepad,
+                        headset) or its number; default: the first keyboard,
+                        else the first device
+      --json            print the answer as JSON (errors too, on standard output)
+      --profile PROFILE the profile to export (default: the current one)
+      --force           let export overwrite an existing file
+      --no-start        do not start Orvid Sync when it is not running
+      --timeout SECONDS how long to wait for Orvid Sync (default 20)
+  -h, --help            show this help and exit
+      --version         show the version and exit
+
+Exit status:
+  0  done
+  1  Orvid Sync refused the request (a value out of range, a name taken, ...) or
+     the device did not take it; nothing was changed where the value was refused
+  2  the command line is wrong
+  3  the device is not connected
+  4  Orvid Sync could not be reached (no session bus, not started)
+
+Examples:
+  orvidctl profile select Racing
+  orvidctl light set mode=static colour=#ff8800 brightness=9
+  orvidctl --json list
+)";
+
+struct Options
+{
+    bool json = false;
+    bool force = false;
+    bool start = true;
+    int timeoutMs = 20000;
+    QString device;
+    QString profile;
+    QStringList words; // command, verb and arguments
+};
+
+QTextStream& Out()
+{
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& Err()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+int Usage(const QString& message)
+{
+    Err() << "orvidctl: " << message << "\nTry 'orvidctl --help'.\n";
+    Err().flush();
+    return kExitUsage;
+}
+
+// Parses the options anywhere on the line; "--" ends them.
+bool ParseOptions(const QStringList& args, Options& o, QString& problem)
+{
+    bool ended = false;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& into) {
+            if (i + 1 >= args.size()) {
+                problem = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (ended || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            o.words << a;
+        } else if (a == QLatin1String("--")) {
+            ended = true;
+        } else if (a == QLatin1String("--json")) {
+            o.json = true;
+        } else if (a == QLatin1String("--force")) {
+            o.force = true;
+        } else if (a == QLatin1String("--no-start")) {
+            o.start = false;
+        } else if (a == QLatin1String("-d") || a == QLatin1String("--device")) {
+            if (!value(o.device))
+                return false;
+        } else if (a.startsWith(QLatin1String("--device="))) {
+            o.device = a.mid(9);
+        } else if (a == QLatin1String("--profile")) {
+            if (!value(o.profile))
+                return false;
+        } else if (a == QLatin1String("--timeout")) {
+            QString t;
+            if (!value(t))
+                return false;
+            bool ok = false;
+            const int s = t.toInt(&ok);
+            if (!ok || s < 1 || s > 600) {
+                problem = QStringLiteral("--timeout takes 1 to 600 seconds");
+                return false;
+            }
+            o.timeoutMs = s * 1000;
+        } else {
+            problem = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        }
+    }
+    return true;
+}
+
+// SETTING=VALUE words as a map; false when one has no '=' or a setting comes twice.
+bool SettingsOf(const QStringList& words, QVariantMap& out, QString& problem)
+{
+    for (const QString& w : words) {
+        const int eq = w.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            problem = QStringLiteral("'%1' is not SETTING=VALUE").arg(w);
+            return false;
+        }
+        const QString key = w.left(eq);
+        if (out.contains(key)) {
+            problem = QStringLiteral("%1 is given twice").arg(key);
+            return false;
+        }
+        out.insert(key, w.mid(eq + 1));
+    }
+    if (out.isEmpty()) {
+        problem = QStringLiteral("give at least one SETTING=VALUE");
+        return false;
+    }
+    return true;
+}
+
+QString Text(const QVariant& v)
+{
+    if (v.userType() == QMetaType::Bool) {
+        return v.toBool() ? QStringLiteral("on") : QStringLiteral("off");
+    }
+    return v.toString();
+}
+
+void PrintJson(const QVariant& v)
+{
+    const QJsonValue json = QJsonValue::fromVariant(v);
+    if (json.isObject()) {
+        Out() << QJsonDocument(json.toObject()).toJson(QJsonDocument::Indented);
+    } else if (json.isArray()) {
+        Out() << QJsonDocument(json.toArray()).toJson(QJsonDocument::Indented);
+    } else {
+        // A bare value as a one-member object, so that every answer parses as a document.
+        Out() << QJsonDocument(QJsonObject{{QStringLiteral("result"), json}}).toJson(QJsonDocument::Indented);
+    }
+}
+
+void PrintMap(const QVariantMap& m, const QStringList& skip = {})
+{
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it) {
+        if (!skip.contains(it.key())) {
+            Out() << it.key() << ": " << Text(it.value()) << '\n';
+        }
+    }
+}
+
+void PrintDevices(const QVariant& v)
+{
+    for (const QVariant& item : v.toList()) {
+        const QVariantMap d = item.toMap();
+        Out() << d.value(QStringLiteral("id")).toString() << '\t'
+              << d.value(QStringLiteral("class")).toString() << '\t'
+              << d.value(QStringLiteral("link")).toString() << "\tfirmware "
+              << d.value(QStringLiteral("firmware")).toString() << "\tbattery "
+              << (d.contains(QStringLiteral("battery")) ? d.value(QStringLiteral("battery")).toString() + '%'
+                                                        : QStringLiteral("-"))
+              << "\tprofile " << d.value(QStringLiteral("profile")).toString() << '\n';
+    }
+}
+
+void PrintNumbered(const QVariant& v, const char* markKey)
+{
+    for (const QVariant& item : v.toList()) {
+        const QVariantMap m = item.toMap();
+        const bool marked = m.value(QString::fromLatin1(markKey)).toBool();
+        Out() << (marked ? "* " : "  ") << m.value(QStringLiteral("number")).toString() << '\t'
+              << m.value(QStringLiteral("name")).toString() << '\n';
+    }
+}
+
+int ExitOf(const CallResult& r)
+{
+    if (r.ok()) {
+        return kExitDone;
+    }
+    if (r.errorName.endsWith(QLatin1String(".UnknownDevice"))) {
+        return kExitNoDevice;
+    }
+    if (r.errorName.startsWith(QLatin1String("org.orvid.Sync.Error."))) {
+        return kExitRefused;
+    }
+    return kExitUnreachable;
+}
+
+int Report(const Options& o, const CallResult& r, const std::function<void(const QVariant&)>& print)
+{
+    if (!r.ok()) {
+        if (o.json) {
+            PrintJson(QVariantMap{{QStringLiteral("error"), r.errorName.section(QLatin1Char('.'), -1)},
+                                  {QStringLiteral("message"), r.message}});
+        }
+        Err() << "orvidctl: " << r.message << '\n';
+        return ExitOf(r);
+    }
+    if (o.json) {
+        PrintJson(r.value);
+    } else {
+        print(r.value);
+    }
+    return kExitDone;
+}
+
+// An absolute form of a file named on the command line (the program runs elsewhere).
+QString Absolute(const QString& file)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(file));
+}
+
+struct Request
+{
+    QString method;
+    QVariantList args;
+    std::function<void(const QVariant&)> print;
+};
+
+// What the words ask for; false with a usage problem.
+bool Build(const Options& o, Request& r, QString& problem)
+{
+    const QStringList& w = o.words;
+    const QString command = w.value(0) + (w.size() > 1 ? QLatin1Char(' ') + w.value(1) : QString());
+    auto count = [&](int min, int max) {
+        if (w.size() < min || w.size() > max) {
+            problem = QStringLiteral("wrong number of arguments for '%1'").arg(command);
+            return false;
+        }
+        return true;
+    };
+    const auto printName = [](const QVariant& v) { Out() << v.toString() << '\n'; };
+    const QString device = o.device;
+    if (w.value(0) == QLatin1String("list")) {
+        r = {QStringLiteral("Devices"), {}, PrintDevices};
+        return count(1, 1);
+    }
+    if (command == QLatin1String("profile list")) {
+        r = {QStringLiteral("Profiles"), {device}, [](const QVariant& v) { PrintNumbered(v, "selected"); }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("profile select")) {
+        r = {QStringLiteral("SelectProfile"), {device, w.value(2)}, printName};
+        return count(3, 3);
+    }
+    if (command == QLatin1String("profile create")) {
+        r = {QStringLiteral("CreateProfile"), {device, w.value(2)}, printName};
+        return count(2, 3);
+    }
+    if (command == QLatin1String("profile export")) {
+        r = {QStringLiteral("ExportProfile"), {device, o.profile, Absolute(w.value(2)), o.force}, printName};
+        return count(3, 3);
+    }
+    if (command == QLatin1String("profile import")) {
+        r = {QStringLiteral("ImportProfile"), {device, Absolute(w.value(2))}, printName};
+        return count(3, 3);
+    }
+    if (command == QLatin1String("light get")) {
+        r = {QStringLiteral("GetLight"), {device}, [](const QVariant& v) { PrintMap(v.toMap(), {"modes"}); }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("light modes")) {
+        r = {QStringLiteral("GetLight"), {device}, [](const QVariant& v) {
+                 const int current = v.toMap().value(QStringLiteral("mode")).toInt();
+                 for (const QVariant& m : v.toMap().value(QStringLiteral("modes")).toList()) {
+                     const QVariantMap mode = m.toMap();
+                     const int n = mode.value(QStringLiteral("number")).toInt();
+                     Out() << (n == current ? "* " : "  ") << n << '\t'
+                           << mode.value(QStringLiteral("name")).toString() << '\n';
+                 }
+             }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("light set") || command == QLatin1String("settings set")) {
+        QVariantMap settings;
+        if (!count(3, 64) || !SettingsOf(w.mid(2), settings, problem)) {
+            return false;
+        }
+        r = {w.value(0) == QLatin1String("light") ? QStringLiteral("SetLight")
+                                                  : QStringLiteral("SetSettings"),
+             {device, settings},
+             [](const QVariant& v) { PrintMap(v.toMap()); }};
+        return true;
+    }
+    if (command == QLatin1String("key set")) {
+        QVariantMap settings;
+        if (!count(4, 64) || !SettingsOf(w.mid(3), settings, problem)) {
+            return false;
+        }
+        r = {QStringLiteral("SetKey"), {device, w.value(2), settings}, [](const QVariant& v) {
+                 const QVariantMap m = v.toMap();
+                 Out() << m.value(QStringLiteral("key")).toString() << " ("
+                       << m.value(QStringLiteral("position")).toInt()
+                       << "): " << m.value(QStringLiteral("function")).toString() << " 0x"
+                       << m.value(QStringLiteral("assignment")).toString() << '\n';
+             }};
+        return true;
+    }
+    if (command == QLatin1String("macro list")) {
+        r = {QStringLiteral("Macros"), {device}, [](const QVariant& v) { PrintNumbered(v, "used"); }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("macro download")) {
+        r = {QStringLiteral("DownloadMacros"), {device}, [](const QVariant& v) {
+                 Out() << v.toInt() << " macros sent\n";
+             }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("settings get")) {
+        r = {QStringLiteral("GetSettings"), {device}, [](const QVariant& v) { PrintMap(v.toMap()); }};
+        return count(2, 2);
+    }
+    problem = w.isEmpty() ? QStringLiteral("no command given")
+                          : QStringLiteral("unknown command '%1'").arg(command);
+    return false;
+}
+
+int Watch(const Options& o, SyncClient& client)
+{
+    const bool json = o.json;
+    const bool stayed =
+        client.Watch([json](const QString& kind, const QString& device, const QString& profile) {
+            if (json) {
+                QJsonObject line{{QStringLiteral("event"), kind}, {QStringLiteral("device"), device}};
+                if (kind == QLatin1String("profile")) {
+                    line.insert(QStringLiteral("profile"), profile);
+                }
+                Out() << QJsonDocument(line).toJson(QJsonDocument::Compact);
+            } else {
+                Out() << kind << ' ' << device;
+                if (kind == QLatin1String("profile")) {
+                    Out() << ' ' << profile;
+                }
+                Out() << '\n';
+            }
+            Out().flush();
+        });
+    Err() << "orvidctl: Orvid Sync left the bus\n";
+    return stayed ? kExitDone : kExitUnreachable;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvidctl"));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        Out() << kHelp;
+        return kExitDone;
+    }
+    if (args.contains(QStringLiteral("--version"))) {
+        Out() << "orvidctl (Orvid Sync) " ORVID_VERSION "\n";
+        return kExitDone;
+    }
+    Options o;
+    QString problem;
+    if (!ParseOptions(args, o, problem)) {
+        return Usage(problem);
+    }
+    const bool watch = o.words.value(0) == QLatin1String("watch");
+    Request request;
+    if (watch ? o.words.size() != 1 : !Build(o, request, problem)) {
+        return Usage(watch ? QStringLiteral("'watch' takes no arguments") : problem);
+    }
+    SyncClient client;
+    QString error;
+    if (!client.Connect(&error) || !client.EnsureReady(o.start, o.timeoutMs, &error)) {
+        if (o.json) {
+            PrintJson(QVariantMap{{QStringLiteral("error"), QStringLiteral("Unreachable")},
+                                  {QStringLiteral("message"), error}});
+        }
+        Err() << "orvidctl: " << error << '\n';
+        return kExitUnreachable;
+    }
+    if (watch) {
+        return Watch(o, client);
+    }
+    const int code = Report(o, client.Call(request.method, request.args, o.timeoutMs), request.print);
+    Out().flush();
+    Err().flush();
+    return code;
+}
