@@ -116,10 +116,9 @@ bool CDeviceApiService::Loaded(CCorvaneUSBDevice* device)
     if (!keyboard || !keyboard->IsOpen()) {
         return true;
     }
-    // The load reads the key layout first; the rest of it runs in the same turn of the UI thread.
-    const KeyPositionMaps maps = keyboard->GetPositionMaps();
-    return std::any_of(maps.keyIndex.begin(), maps.keyIndex.end(),
-                       [](uint8_t k) { return k != kNoKeyIndex; });
+    // The reads of the load run on the device's job queue; the load counts once the UI thread has
+    // applied them, so nothing the API writes is overwritten by a load still on its way.
+    return keyboard->LoadCount() > 0;
 }
 
 void CDeviceApiService::CheckReady()

@@ -172,6 +172,8 @@ public:
     CKeyboardProfiledata& ProfileData() { return m_profile; }
     // How many times ApplyProfileToPage ran (the page follows the keyboard's own changes).
     int PageRefreshCount() const { return m_pageRefreshes; }
+    // How many loads from the keyboard have been applied (LoadFromDevice ran to its end).
+    int LoadCount() const { return m_loads; }
 
     // ---- lighting (corvane_keyboard_device_light.cpp) ----
     // Custom colours live in pages of 512 bytes, 3 bytes per light number; the keyboard has 8.
@@ -293,6 +295,7 @@ private:
     std::atomic<uint32_t> m_lastEvent{0};
     bool m_tableWriteFailed = false;
     int m_pageRefreshes = 0;
+    int m_loads = 0;
 };
 
 } // namespace orvid

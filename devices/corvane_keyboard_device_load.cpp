@@ -95,6 +95,7 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
     if (auto* window = qobject_cast<WindowImplBase*>(m_mainWnd.data())) {
         window->SendMessage(platform::WM_DEVICE_STATUS_MSG, info[7], 0);
     }
+    ++m_loads;
 }
 
 void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
