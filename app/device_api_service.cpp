@@ -362,8 +362,7 @@ ApiReply CDeviceApiService::CreateProfile(const QString& text, const QString& na
                                    QStringLiteral("a profile \"%1\" exists already").arg(name));
         }
     }
-    // As the window's "new" button: the new profile becomes the selection, and the selection's
-    // notification applies it.
+    // As the window's "new" button: the new profile becomes the selection.
     ProfileOutcome outcome = page->AddProfile();
     if (outcome.ok() && named) {
         outcome = page->RenameProfile(name);
@@ -371,6 +370,9 @@ ApiReply CDeviceApiService::CreateProfile(const QString& text, const QString& na
     if (!outcome.ok()) {
         return FromOutcome(outcome);
     }
+    // Applied at once, so that a script's next call works on the new profile (the window's timer
+    // applies it again a moment later, from the same file).
+    m_wnd.LoadSelectedProfile(device);
     int selected = -1;
     const std::vector<ProfileListEntry> entries = ProfileEntries(device, &selected);
     return ApiReply::Value(selected >= 0 ? entries[static_cast<std::size_t>(selected)].name : name);

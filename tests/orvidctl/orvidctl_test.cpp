@@ -231,6 +231,16 @@ TEST_F(OrvidctlTest, FirstCallStartsTheProgramHiddenAndListsTheKeyboard)
     EXPECT_TRUE(bus->Log().contains(QLatin1String("BringToFront hidden"))) << bus->Log().toStdString();
     EXPECT_FALSE(bus->Log().contains(QLatin1String("BringToFront visible")));
 
+    // Through the receiver the battery is known (the simulator's power status says 80 %).
+    sim.run({"plug", "keyboard", "--receiver"});
+    sim.run({"unplug", "keyboard", "--cable"});
+    EXPECT_TRUE(WaitFor([&] {
+        const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
+        return devices.size() == 1 &&
+               devices[0][QStringLiteral("link")].toString() == QLatin1String("receiver") &&
+               devices[0][QStringLiteral("battery")].toInt() == 80;
+    }));
+
     // Without the program and without starting it, orvidctl says so.
     const CtlRun plain = Ctl(QStringLiteral("unix:path=/nonexistent/bus"), {QStringLiteral("list")});
     EXPECT_EQ(plain.exit, 4);
