@@ -98,17 +98,6 @@ uint32_t Wheel(int index)
     return kColourWheel[size_t(index)];
 }
 
-const std::array<std::array<uint8_t, kRows>, kColumns> kColumnLayout{{
-    {170, 120, 121, 122, 123, 124}, {170, 21, 42, 63, 84, 105},   {0, 22, 43, 64, 102, 106},
-    {1, 23, 44, 65, 85, 20},        {2, 24, 45, 66, 86, 107},     {3, 25, 46, 67, 87, 126},
-    {4, 26, 47, 68, 88, 127},       {18, 27, 48, 69, 89, 108},    {5, 28, 49, 70, 90, 128},
-    {6, 29, 50, 71, 91, 129},       {7, 30, 51, 72, 92, 109},     {8, 31, 52, 73, 93, 125},
-    {9, 32, 53, 74, 94, 110},       {10, 33, 54, 62, 100, 111},   {11, 34, 55, 75, 19, 130},
-    {12, 101, 103, 79, 95, 112},    {13, 35, 56, 82, 80, 113},    {14, 36, 57, 83, 96, 114},
-    {15, 37, 58, 17, 81, 115},      {170, 38, 59, 76, 97, 116},   {170, 39, 60, 77, 98, 104},
-    {170, 40, 61, 78, 99, 117},     {170, 41, 16, 119, 118, 131},
-}};
-
 namespace {
 
 struct Place
@@ -119,7 +108,10 @@ struct Place
 const std::array<Place, kPositions>& Places()
 {
     static const std::array<Place, kPositions> places = [] {
-        std::array<Place, kPositions> p{};
+        std::array<Place, kPositions> p;
+        // Filled explicitly: when the layout is a compile-time constant, GCC 12 evaluates this at
+        // compile time and leaves the members' default values out of the value-initialised array.
+        p.fill(Place{-1, -1});
         for (int c = 0; c < kColumns; ++c) {
             for (int r = 0; r < kRows; ++r) {
                 const int pos = kColumnLayout[size_t(c)][size_t(r)];

@@ -1,20 +1,10 @@
 #include "tools/devsim/factory_tables.h"
 
+#include "devices/keyboard_light_tables.h"
+
 namespace orvid::devsim {
 
 namespace {
-
-// Key positions by matrix column (row 0 to row 5), as the keyboard scans its keys; 170 = no key.
-constexpr int kColumns[23][6] = {
-    {170, 120, 121, 122, 123, 124}, {170, 21, 42, 63, 84, 105},   {0, 22, 43, 64, 102, 106},
-    {1, 23, 44, 65, 85, 20},        {2, 24, 45, 66, 86, 107},     {3, 25, 46, 67, 87, 126},
-    {4, 26, 47, 68, 88, 127},       {18, 27, 48, 69, 89, 108},    {5, 28, 49, 70, 90, 128},
-    {6, 29, 50, 71, 91, 129},       {7, 30, 51, 72, 92, 109},     {8, 31, 52, 73, 93, 125},
-    {9, 32, 53, 74, 94, 110},       {10, 33, 54, 62, 100, 111},   {11, 34, 55, 75, 19, 130},
-    {12, 101, 103, 79, 95, 112},    {13, 35, 56, 82, 80, 113},    {14, 36, 57, 83, 96, 114},
-    {15, 37, 58, 17, 81, 115},      {170, 38, 59, 76, 97, 116},   {170, 39, 60, 77, 98, 104},
-    {170, 40, 61, 78, 99, 117},     {170, 41, 16, 119, 118, 131},
-};
 
 constexpr int kKeyboardKeys = 126;
 
@@ -58,7 +48,7 @@ const std::vector<int>& KeyboardKeyIndexOrder()
     static const std::vector<int> order = [] {
         std::vector<int> out;
         std::vector<bool> seen(kKeyboardKeys, false);
-        for (const auto& column : kColumns) {
+        for (const auto& column : kblight::kColumnLayout) {
             for (int position : column) {
                 if (position < kKeyboardKeys && !seen[position]) {
                     seen[position] = true;
