@@ -7,6 +7,7 @@
 #include "app/main_wnd.h"
 #include "device_io/command_set.h"
 #include "devices/corvane_usb_device.h"
+#include "pages/macro_control.h"
 #include "pages/mp_device_power.h"
 #include "platform/settings_store.h"
 #include "platform/ui_notify.h"
@@ -169,6 +170,12 @@ void CDeviceList::HideTab(int i)
     CDeviceOptionUI* tab = Tab(i);
     if (!tab)
         return;
+    // A recording into the macro editor of a device that went away ends here and is saved; the
+    // device selection and the profile control are given back.
+    if (CCorvaneUSBDevice* device = tab->GetDevice()) {
+        if (auto* macros = device->findChild<CMacroControlUI*>(); macros && macros->IsRecording())
+            macros->StopRecording();
+    }
     if (tab->IsShown() && tab->IsSelected())
         m_wnd.CloseChildWindows();
     int other = -1;

@@ -37,6 +37,7 @@ void CCorvaneKeyboardDevice::InitDevicePage()
     LoadLightLists();
     MarkKeyButtons();
     BindKeyPage();
+    BindMacroEditor();
 }
 
 void CCorvaneKeyboardDevice::BindKeyPage()

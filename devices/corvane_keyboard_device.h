@@ -23,6 +23,7 @@
 namespace orvid {
 
 class CKeySetControlUI;
+class CMacroControlUI;
 
 class CCorvaneKeyboardDevice : public CCorvaneUSBDevice
 {
@@ -155,6 +156,8 @@ public:
     CKeySetControlUI* KeyPage() const;
     // Stores an assignment the key page built for the selected key, and shows it on the picture.
     void StoreKeyEntry(const KeyListEntry& entry);
+    // The device page's macro editor, or none.
+    CMacroControlUI* MacroEditor() const;
 
     // ---- state, for the pages ----
     KeyPositionMaps GetPositionMaps() const;
@@ -239,6 +242,11 @@ private:
     // Connects the key picture and the key page to this keyboard.
     void BindKeyPage();
     void ShowMacroNamesOnKeyPage();
+    // Connects the macro editor: the key page follows its macro list, keys follow a deleted macro.
+    void BindMacroEditor();
+    void OnMacroListChanged();
+    // Keys of every profile that play macro `deleted` go back to their default, later ones move down.
+    void RemoveMacroFromKeys(int deleted);
     void MarkKeyButtons();
     // The name of what an assignment does: the key function's name, the macro's name, or
     // "com_key_nothing".

@@ -1,5 +1,6 @@
 #include "pages/key_set_control.h"
 
+#include "input_audio/hook_session.h"
 #include "macros/key_tables.h"
 #include "platform/trace.h"
 #include "platform/ui_language.h"
@@ -158,6 +159,7 @@ void CKeySetControlUI::Bind()
     }
     if (auto* text = Control<QLineEdit>(kKeyText)) {
         text->setReadOnly(true); // typing goes through the input hook
+        text->installEventFilter(this);
     }
     for (int k = 0; k < kModifierOptions; ++k) {
         if (auto* option =

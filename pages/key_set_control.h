@@ -4,8 +4,11 @@
 // (apply). The write button has the device send the macros the keys use, save the profile and write
 // the key table.
 //
-// Typed keys reach the page through OnTypedKey (scan code and extended flag), called by the desktop
-// input hook while the key text field has the focus.
+// Typed keys reach the page through OnTypedKey (scan code and extended flag): while the key text
+// field has the focus the page holds the desktop input hook (HOOK_SINGLEKEY), so every key goes to
+// the field and to no other program. Where the hook cannot be installed (no X display, the keyboard
+// held by another program) the field says why and takes the keys typed into the program's own
+// window instead.
 #pragma once
 
 #include "pages/key_function_codec.h"
@@ -16,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -23,6 +27,8 @@ class QAbstractButton;
 class QStackedWidget;
 
 namespace orvid {
+
+class HookSession;
 
 class CKeySetControlUI : public QWidget
 {
@@ -41,6 +47,7 @@ public:
     static constexpr int kKeyboardKind = 1;
 
     explicit CKeySetControlUI(QWidget* parent = nullptr);
+    ~CKeySetControlUI() override;
 
     // Finds the page's controls by name and connects them; done once, when the page is first used.
     void Bind();
@@ -70,6 +77,11 @@ public:
 
     // A key typed while the text field has the focus: false when the page does not take it.
     bool OnTypedKey(std::uint8_t scanCode, bool extended);
+    // The key capture of the text field: started when it gets the focus, stopped when it loses it
+    // or the page is hidden. True while the desktop input hook is held for it.
+    void StartKeyCapture();
+    void StopKeyCapture();
+    bool IsCapturingDesktopKeys() const;
 
     // The state the controls show, and the controls set from a state.
     KeyPageState PageState() const;
@@ -82,6 +94,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Show(const KeyAssignmentBytes& shown);
@@ -89,6 +103,8 @@ private:
     void OnPlayModeChosen();
     void OnModifierClicked(int option);
     void StartOnScreenKeyboard();
+    // Tells in the text field why keys are not captured from the whole desktop ("" for the usual hint).
+    void ShowCaptureNote(const char* textKey);
     void ShowPanel(int function);
     int MacroCount() const;
     template <class T> T* Control(const char* name) const;
@@ -99,6 +115,7 @@ private:
     KeyAssignmentBytes m_default;
     KeyPageState m_panels = DefaultKeyPageState(); // what the panels hold (typed key included)
     DeviceHooks m_hooks;
+    std::unique_ptr<HookSession> m_capture;
 };
 
 } // namespace orvid

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,15 +225,27 @@ void CMacroControlUI::SetHost(MacroEditorHost host)
         host_.pickFile = std::move(host.pickFile);
     if (host.lockDeviceSelection)
         host_.lockDeviceSelection = std::move(host.lockDeviceSelection);
-    host_.macrosChanged = std::move(host.macrosChanged);
-    host_.activeProfileUsesMacro = std::move(host.activeProfileUsesMacro);
-    host_.removeMacroFromProfiles = std::move(host.removeMacroFromProfiles);
+    if (host.macrosChanged)
+        host_.macrosChanged = std::move(host.macrosChanged);
+    if (host.macroEdited)
+        host_.macroEdited = std::move(host.macroEdited);
+    if (host.activeProfileUsesMacro)
+        host_.activeProfileUsesMacro = std::move(host.activeProfileUsesMacro);
+    if (host.removeMacroFromProfiles)
+        host_.removeMacroFromProfiles = std::move(host.removeMacroFromProfiles);
 }
 
 void CMacroControlUI::showEvent(QShowEvent* event)
 {
     BindControls();
     QWidget::showEvent(event);
+}
+
+void CMacroControlUI::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous() && recording_)
+        StopRecording();
+    QWidget::hideEvent(event);
 }
 
 QWidget* CMacroControlUI::Find(const char* name) const
@@ -719,6 +732,8 @@ void CMacroControlUI::Save()
     const MacroStoreResult r = store_.SaveEvents(selected, names_->item(selected)->text(), events);
     if (!r.messageKey.isEmpty())
         host_.message(r.messageKey, false);
+    if (r.ok && host_.macroEdited)
+        host_.macroEdited();
 }
 
 // --- moving and deleting actions ---
@@ -755,6 +770,8 @@ void CMacroControlUI::MoveAction(const QString& button)
     }
     if (host_.lockDeviceSelection)
         host_.lockDeviceSelection(false);
+    if (host_.macroEdited)
+        host_.macroEdited();
 }
 
 // --- inserting mouse actions and moves ---
@@ -869,8 +886,10 @@ void CMacroControlUI::OnMenuItem(const QString& item)
 void CMacroControlUI::SetHint(const QString& key)
 {
     hintKey_ = key;
-    if (hint_)
+    if (hint_) {
         CResourceManager::SetControlText(hint_, key);
+        CResourceManager::SetControlToolTip(hint_, key); // the whole text where the panel is short
+    }
 }
 
 QString CMacroControlUI::HintText() const
@@ -959,6 +978,8 @@ bool CMacroControlUI::StartRecording(int recordingMode, int hookMode)
     SetHint(QStringLiteral("macro_record_hint_text"));
     if (host_.lockDeviceSelection)
         host_.lockDeviceSelection(true);
+    if (host_.macroEdited)
+        host_.macroEdited();
     return true;
 }
 

@@ -46,6 +46,9 @@ struct MacroEditorHost
     /// The macro list changed (created, renamed, deleted, imported): the key page's list and the
     /// device's macros follow.
     std::function<void()> macrosChanged;
+    /// The actions of a macro changed (saved, reordered, being recorded): the key page's write
+    /// button is enabled so that the macro can be sent.
+    std::function<void()> macroEdited;
     /// Whether a key of the active profile plays macro `number`.
     std::function<bool(int number)> activeProfileUsesMacro;
     /// Applies the deletion of macro `number` to the key assignments of every profile.
@@ -59,6 +62,7 @@ public:
     explicit CMacroControlUI(QWidget* parent = nullptr);
     ~CMacroControlUI() override;
 
+    /// Takes the parts of `host` that are set; the others stay as they were.
     void SetHost(MacroEditorHost host);
 
     // --- entry points ---
@@ -105,6 +109,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// A recording ends (and is saved) when the editor's page is hidden: its device tab went away
+    /// or another page was chosen. Minimising the window does not end it.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BindControls();

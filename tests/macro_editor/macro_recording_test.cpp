@@ -202,6 +202,31 @@ TEST_F(MacroRecordingTest, RecordingEndsByItselfAndIsSaved)
     EXPECT_TRUE(Child<QWidget>(root_.get(), "macro_btn_starredio")->isVisible());
 }
 
+// The editor's page is hidden (its device tab went away, another page was chosen): the recording
+// ends there, is saved, and the keyboard and the device selection are given back.
+TEST_F(MacroRecordingTest, HidingThePageEndsTheRecording)
+{
+    MakeFolder({{QStringLiteral("Rec"), {}}});
+    std::vector<bool> locks;
+    MacroEditorHost host;
+    host.message = [this](const QString& key, bool) {
+        messages_ << key;
+        return true;
+    };
+    host.lockDeviceSelection = [&locks](bool locked) { locks.push_back(locked); };
+    editor_->SetHost(host);
+    editor_->SelectMacro(0);
+    ASSERT_TRUE(editor_->StartRecording(3, HOOK_KBMACRO));
+    Tap(XKey(0x1E));
+    ASSERT_TRUE(WaitForActions(2));
+    root_->hide();
+    EXPECT_FALSE(editor_->IsRecording());
+    EXPECT_FALSE(CDeviceHook::IsInstalled());
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+    ASSERT_EQ(Saved(0).size(), 2u);
+    EXPECT_EQ(Saved(0)[0].button, 0x04);
+}
+
 TEST_F(MacroRecordingTest, TheActionLimitIsKeptAtSave)
 {
     std::vector<MacroEvent> full(kMaxMacroEvents, Ev("down", 0x04, 10, 20));
