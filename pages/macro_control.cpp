@@ -34,6 +34,7 @@ namespace {
 constexpr int kRowHeight = 30;
 constexpr int kMinTypedPause = 10;
 constexpr int kPauseEditChars = 6;
+constexpr int kPauseEditWidth = 80;
 constexpr int kScrollDelayMs = 50; // the page timer that brings the selected row into view
 
 QString Text(const char* key)
@@ -577,6 +578,7 @@ void CMacroControlUI::InsertRow(int position, const std::optional<MacroEvent>& e
     if (event) {
         auto* box = new QHBoxLayout(row);
         box->setContentsMargins(3, 0, 3, 0);
+        box->setSpacing(6);
         auto* name = new QLabel(row);
         name->setObjectName(QStringLiteral("macro_action_name"));
         auto* state = new QLabel(row);
@@ -586,6 +588,7 @@ void CMacroControlUI::InsertRow(int position, const std::optional<MacroEvent>& e
         pause->setAccessibleName(Text("macro_delay_accessible"));
         pause->setMaxLength(kPauseEditChars);
         pause->setFixedHeight(25);
+        pause->setFixedWidth(kPauseEditWidth); // under the pause column's heading
         pause->setValidator(new QIntValidator(0, 999999, pause));
         pause->setText(pauseText);
         connect(pause, &QLineEdit::editingFinished, this, [this, pause] {
