@@ -105,7 +105,7 @@ protected:
         };
         editor->SetHost(host);
         keyboard->BindDevicePage();
-        keyboard->LoadFromDevice();
+        Load();
         keyboard->resize(1000, 640);
         keyboard->show();
     }
