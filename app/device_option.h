@@ -40,6 +40,7 @@ public:
     static constexpr int kFrameDelayMs = 5;
     static constexpr int kCableFramePeriodMs = 10;
     static constexpr int kReceiverFramePeriodMs = 50;
+    static constexpr int kPicturePeriodMs = 16; // the light clock's tick (64 Hz), rounded up
     static constexpr int kLinkFailureWrap = 20;
     // Tries of the link query after a switch to the receiver, and the pause between them.
     static constexpr int kLinkQueryTries = 26;

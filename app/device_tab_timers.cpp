@@ -97,9 +97,14 @@ void CDeviceOptionUI::OnLightFrameTimer()
 {
     // Runs on only while the device streams frames or its shown picture moves; a change that needs
     // it later arms it again (CCorvaneUSBDevice::WakeLightFrames).
-    if (m_device->LightFrameTick(PictureShown()))
-        CControlTimers::SetTimer(this, kTimerLightFrame,
-                                 m_device->IsReceiverMode() ? kReceiverFramePeriodMs : kCableFramePeriodMs);
+    if (!m_device->LightFrameTick(PictureShown()))
+        return;
+    // Frames go at the tab's pace; a picture that only moves is repainted at most once a tick of
+    // the light clock, the fastest its colours change.
+    const int period = m_device->IsReceiverMode()       ? kReceiverFramePeriodMs
+                       : m_device->StreamsLightFrames() ? kCableFramePeriodMs
+                                                        : kPicturePeriodMs;
+    CControlTimers::SetTimer(this, kTimerLightFrame, period);
 }
 
 void CDeviceOptionUI::OnFirstLoadTimer()

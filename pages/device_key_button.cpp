@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStaticText>
 #include <algorithm>
 #include <unordered_map>
 
@@ -110,6 +111,50 @@ QImage TintedGlow(QSize size, qreal dpr, bool round, const QColor& colour)
     return glow;
 }
 
+// The top face of a cap whose outline is r.
+QRectF CapFace(const QRectF& r)
+{
+    return r.adjusted(3, 2, -3, -5);
+}
+
+// A key cap (without its legend) at a button size: its outline, its gradient and its softer top face.
+QImage DrawCap(QSize size, qreal dpr, bool down, bool hover)
+{
+    QImage cap((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    cap.setDevicePixelRatio(dpr);
+    cap.fill(Qt::transparent);
+    QPainter p(&cap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(3.5, 3.5, -3.5, -3.5);
+    const qreal radius = std::min<qreal>(5.0, std::min(r.width(), r.height()) / 4);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, down ? skin::kCapBottom : skin::kCapTop);
+    g.setColorAt(1, down ? skin::kCapTop : skin::kCapBottom);
+    p.setPen(QPen(hover ? skin::kCapBorder.lighter(140) : skin::kCapBorder, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    // A softer top face, as on a real cap.
+    const QRectF face = CapFace(r);
+    if (face.width() > 4 && face.height() > 4) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 10));
+        p.drawRoundedRect(face, radius - 1, radius - 1);
+    }
+    return cap;
+}
+
+QImage CapPicture(QSize size, qreal dpr, bool down, bool hover)
+{
+    static std::unordered_map<quint64, QImage> caps;
+    const quint64 key = quint64(size.width() & 0xFFF) << 20 | quint64(size.height() & 0xFFF) << 8 |
+                        quint64(qRound(dpr * 16) & 0x3F) << 2 | (down ? 2u : 0u) | (hover ? 1u : 0u);
+    if (auto it = caps.find(key); it != caps.end())
+        return it->second;
+    if (caps.size() > 256)
+        caps.clear();
+    return caps.emplace(key, DrawCap(size, dpr, down, hover)).first->second;
+}
+
 } // namespace
 
 CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
@@ -136,8 +181,25 @@ bool CDeviceKeyButtonUI::RepaintIfChanged()
     m_shownColour = m_lightColour;
     m_shownBrightness = m_lightBrightness;
     m_shownLight = m_lightShown;
-    update();
+    // A glow under an opaque key is drawn by that key: only the key repaints.
+    if (m_coveringKey)
+        m_coveringKey->update();
+    else
+        update();
     return true;
+}
+
+void CDeviceKeyButtonUI::SetGlowUnder(CDeviceKeyButtonUI* glow)
+{
+    if (m_glowUnder == glow)
+        return;
+    if (m_glowUnder && m_glowUnder->m_coveringKey == this)
+        m_glowUnder->m_coveringKey = nullptr;
+    m_glowUnder = glow;
+    if (glow)
+        glow->m_coveringKey = this;
+    setAttribute(Qt::WA_OpaquePaintEvent, glow != nullptr);
+    update();
 }
 
 void CDeviceKeyButtonUI::SetKeySetHidden(int hidden)
@@ -268,6 +330,12 @@ CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook() const
         look.text = text();
         look.font = font();
     }
+    if (const CDeviceKeyButtonUI* glow = m_glowUnder.data()) {
+        look.glow = true;
+        look.glowColour = glow->m_lightColour;
+        look.glowBrightness = glow->m_lightBrightness;
+        look.glowShown = glow->m_lightShown;
+    }
     return look;
 }
 
@@ -291,8 +359,20 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
 
 void CDeviceKeyButtonUI::paintButton(QPainter& p)
 {
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (CDeviceKeyButtonUI* glow = m_glowUnder.data()) {
+        // Opaque: what lies under the key first, the panel's body and the glow.
+        if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
+            const QPixmap body = panel->BodyPicture();
+            const qreal dpr = body.devicePixelRatio();
+            const QRect g = geometry();
+            p.drawPixmap(QRectF(rect()), body,
+                         QRectF(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr));
+        }
+        p.setRenderHint(QPainter::Antialiasing);
+        glow->paintGlow(p, r, false);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
     if (m_shape == QLatin1String("glow"))
         paintGlow(p, r, false);
     else if (m_shape == QLatin1String("led"))
@@ -316,25 +396,33 @@ void CDeviceKeyButtonUI::paintButton(QPainter& p)
 void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
 {
     const QRectF r = outer.adjusted(3, 3, -3, -3);
-    const qreal radius = std::min<qreal>(5.0, std::min(r.width(), r.height()) / 4);
     const bool down = isDown() || isChecked();
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, down ? skin::kCapBottom : skin::kCapTop);
-    g.setColorAt(1, down ? skin::kCapTop : skin::kCapBottom);
-    p.setPen(QPen(underMouse() ? skin::kCapBorder.lighter(140) : skin::kCapBorder, 1));
-    p.setBrush(g);
-    p.drawRoundedRect(r, radius, radius);
-    // A softer top face, as on a real cap.
-    const QRectF face = r.adjusted(3, 2, -3, -5);
-    if (face.width() > 4 && face.height() > 4) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 10));
-        p.drawRoundedRect(face, radius - 1, radius - 1);
+    // The cap is the same for every key of a size: drawn once, then copied.
+    p.drawImage(QPointF(0, 0), CapPicture(size(), devicePixelRatioF(), down, underMouse()));
+    if (text().isEmpty())
+        return;
+    // The legend's lines are laid out once per text, font and size; a new light only recolours them.
+    const QRectF face = CapFace(r);
+    const QFont font = cachedFittedFont(this->font(), text(), QSizeF(r.width() - 4, face.height()), 11);
+    if (m_legendText != text() || m_legendFont != font) {
+        m_legendText = text();
+        m_legendFont = font;
+        m_legendLines.clear();
+        for (const QString& line : text().split(QLatin1Char('\n'))) {
+            QStaticText s(line);
+            s.setTextFormat(Qt::PlainText);
+            s.prepare(QTransform(), font);
+            m_legendLines.push_back(s);
+        }
+        m_legendLineHeight = QFontMetricsF(font).height();
     }
-    if (!text().isEmpty()) {
-        p.setFont(cachedFittedFont(font(), text(), QSizeF(r.width() - 4, face.height()), 11));
-        p.setPen(LegendColour());
-        p.drawText(face.adjusted(-2, 0, 2, 0), Qt::AlignCenter, text());
+    p.setFont(font);
+    p.setPen(LegendColour());
+    const QRectF box = face.adjusted(-2, 0, 2, 0);
+    qreal y = box.center().y() - m_legendLineHeight * qreal(m_legendLines.size()) / 2;
+    for (const QStaticText& line : m_legendLines) {
+        p.drawStaticText(QPointF(box.center().x() - line.size().width() / 2, y), line);
+        y += m_legendLineHeight;
     }
 }
 

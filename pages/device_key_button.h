@@ -6,9 +6,13 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSize>
+#include <QStaticText>
 #include <QString>
+
+#include <vector>
 
 namespace orvid {
 
@@ -37,6 +41,12 @@ public:
     quint32 LightColour() const { return m_lightColour; }
     int LightBrightness() const { return m_lightBrightness; }
     bool LightShown() const { return m_lightShown; }
+
+    // The light drawn under this key cap at the same place (a "glow" below it), or none. While it
+    // is set, the key is opaque: it draws the panel's body, the glow and itself, and a change of
+    // the glow's light repaints the key alone (see CSelectPanelUI::PairKeysWithGlows).
+    void SetGlowUnder(CDeviceKeyButtonUI* glow);
+    CDeviceKeyButtonUI* GlowUnder() const { return m_glowUnder; }
 
     // 0 shows the mark, anything else hides it; repaints when the value changed.
     void SetKeySetHidden(int hidden);
@@ -100,6 +110,11 @@ private:
         bool hover = false;
         QString text;
         QFont font;
+        // The glow drawn under the key, when it draws one.
+        bool glow = false;
+        quint32 glowColour = 0;
+        int glowBrightness = 0;
+        bool glowShown = false;
         bool operator==(const Look&) const = default;
     };
     Look CurrentLook() const;
@@ -131,6 +146,13 @@ private:
     // it changed) only copies it.
     QPixmap m_picture;
     Look m_pictureLook;
+    // The legend laid out: its lines for the text and fitted font they were made with.
+    QString m_legendText;
+    QFont m_legendFont;
+    std::vector<QStaticText> m_legendLines;
+    qreal m_legendLineHeight = 0;
+    QPointer<CDeviceKeyButtonUI> m_glowUnder;   // drawn by this key
+    QPointer<CDeviceKeyButtonUI> m_coveringKey; // the key that draws this glow
 };
 
 } // namespace orvid

@@ -5,11 +5,14 @@
 #include "pages/device_key_button.h"
 #include "pages/skin_colours.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace orvid {
 
@@ -90,27 +93,76 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
     Release();
 }
 
+QPixmap CSelectPanelUI::BodyPicture() const
+{
+    if (m_body.isEmpty())
+        return {};
+    // The body is drawn once per size and kept: a light changing on it repaints only its corner.
+    const qreal dpr = devicePixelRatioF();
+    const QString key =
+        QStringLiteral("orvid-body|%1|%2x%3@%4").arg(m_body).arg(width()).arg(height()).arg(dpr);
+    QPixmap body;
+    if (!QPixmapCache::find(key, &body)) {
+        body = QPixmap((QSizeF(size()) * dpr).toSize());
+        body.setDevicePixelRatio(dpr);
+        body.fill(Qt::transparent);
+        QPainter bp(&body);
+        bp.setRenderHint(QPainter::Antialiasing);
+        PaintDeviceBody(bp, QRectF(rect()), m_body);
+        bp.end();
+        QPixmapCache::insert(key, body);
+    }
+    return body;
+}
+
+int CSelectPanelUI::PairKeysWithGlows()
+{
+    const QImage body = BodyPicture().toImage();
+    const qreal dpr = devicePixelRatioF();
+    // The body is solid under a rectangle when its four corners are.
+    const auto solidUnder = [&](const QRect& r) {
+        if (body.isNull())
+            return false;
+        for (const QPoint& c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+            const QPoint px = (QPointF(c) * dpr).toPoint();
+            if (!body.valid(px) || qAlpha(body.pixel(px)) != 255)
+                return false;
+        }
+        return true;
+    };
+    std::map<std::tuple<int, int, int, int>, CDeviceKeyButtonUI*> glows;
+    const auto place = [](const QRect& r) { return std::make_tuple(r.x(), r.y(), r.width(), r.height()); };
+    int paired = 0;
+    for (QObject* child : children()) {
+        auto* button = qobject_cast<CDeviceKeyButtonUI*>(child);
+        if (!button || button->isHidden())
+            continue;
+        if (button->shape() == QLatin1String("glow")) {
+            glows[place(button->geometry())] = button;
+        } else if (button->shape() == QLatin1String("key")) {
+            // Children are in stacking order: a glow met before the key lies under it.
+            const auto found = glows.find(place(button->geometry()));
+            CDeviceKeyButtonUI* glow = found == glows.end() ? nullptr : found->second;
+            const bool pair = glow && solidUnder(button->geometry());
+            button->SetGlowUnder(pair ? glow : nullptr);
+            paired += pair ? 1 : 0;
+        }
+    }
+    return paired;
+}
+
+void CSelectPanelUI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    PairKeysWithGlows();
+}
+
 void CSelectPanelUI::paintEvent(QPaintEvent*)
 {
-    // The body is drawn once per size and kept: a light changing on it repaints only its corner.
     QPainter p(this);
-    if (!m_body.isEmpty()) {
-        const qreal dpr = devicePixelRatioF();
-        const QString key =
-            QStringLiteral("orvid-body|%1|%2x%3@%4").arg(m_body).arg(width()).arg(height()).arg(dpr);
-        QPixmap body;
-        if (!QPixmapCache::find(key, &body)) {
-            body = QPixmap((QSizeF(size()) * dpr).toSize());
-            body.setDevicePixelRatio(dpr);
-            body.fill(Qt::transparent);
-            QPainter bp(&body);
-            bp.setRenderHint(QPainter::Antialiasing);
-            PaintDeviceBody(bp, QRectF(rect()), m_body);
-            bp.end();
-            QPixmapCache::insert(key, body);
-        }
+    const QPixmap body = BodyPicture();
+    if (!body.isNull())
         p.drawPixmap(0, 0, body);
-    }
     p.setRenderHint(QPainter::Antialiasing);
     if (m_selecting) {
         // Only while dragging: the band itself is not kept once the buttons are marked.

@@ -3,6 +3,7 @@
 // The panel draws the device body named by its "body" attribute behind its buttons.
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -49,12 +50,21 @@ public:
     // "keyboard", "mouse", "mousepad", "headset" or empty (nothing drawn).
     QString body() const { return m_body; }
     void setBody(const QString& v);
+    // The drawn body at the panel's size (kept; empty without a body).
+    QPixmap BodyPicture() const;
+
+    // Pairs every key cap with the light drawn under it at the same place (a "glow" below the key
+    // in the stacking order), where the body under the key is solid: the key then draws the body,
+    // the glow and itself in one opaque paint, and a change of the light repaints only the key.
+    // Runs when the panel is shown; returns the number of keys paired.
+    int PairKeysWithGlows();
 
 signals:
     void notify(const QString& type, qint64 wParam, qint64 lParam);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

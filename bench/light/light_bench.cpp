@@ -1,11 +1,12 @@
 // The keyboard's lighting against orvid-devsim (full-speed USB timing), a keyboard object loaded from
-// the simulated keyboard as the program loads it, and the device tab's frame timer (10 ms by cable)
-// played by a Qt timer on this thread.
+// the simulated keyboard as the program loads it, and the device tab's frame timer (10 ms by cable,
+// running only while it has work) played by a tab of the benchmark on this thread.
 //
 // Cpu/...: the process's CPU time over 30 s as a share of one core, with the keyboard in a still
 // effect and its picture hidden (the timer runs only while it has frames to send: not at all here),
-// and in a moving effect with its picture shown (112 keys, each with its glow) and the timer
-// running. Counters: "cpu_share_pct" and "goal_pct"; "ratio_to_goal" below 1 meets the goal.
+// and in a moving effect with its picture shown (112 keys, each with its glow under it, on the
+// keyboard's body) and the timer running. Counters: "cpu_share_pct" and "goal_pct"; "ratio_to_goal" below 1
+// meets the goal.
 //
 // Stream/...: the music colour mode (30) with levels changing every 10 ms: the frames that reach
 // the simulator per second against the full-speed bound for a frame of 3 x N bytes (one packet per
@@ -14,6 +15,7 @@
 #include "devices/corvane_keyboard_device.h"
 #include "pages/device_key_button.h"
 #include "pages/select_panel.h"
+#include "platform/ui_timers.h"
 #include "profiles/data_folders.h"
 #include "tools/devsim/control_client.h"
 
@@ -131,6 +133,7 @@ private:
         if (!m_keyboard->IsOpen()) {
             return;
         }
+        m_keyboard->ReadFromDevice(); // as the tab's job queue does
         m_keyboard->LoadFromDevice(); // starts the light thread
         m_ready = m_keyboard->IsLightThreadRunning();
     }
@@ -144,15 +147,18 @@ private:
         auto* panel = new CSelectPanelUI(m_keyboard.get());
         panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
         panel->setGeometry(0, 0, 800, 260);
+        panel->setBody(QStringLiteral("keyboard"));
+        // As the keyboard page lays them out: the light under its key, at the same place.
         for (int p = 0; p < 112; ++p) {
-            const QRect r((p % 22) * 36, (p / 22) * 40, 34, 36);
+            const QRect r(12 + (p % 22) * 35, 12 + (p / 22) * 40, 34, 36);
             auto* light = new CDeviceKeyButtonUI(panel);
             light->setObjectName(QStringLiteral("light_%1").arg(p));
+            light->setShape(QStringLiteral("glow"));
             light->setGeometry(r);
             auto* key = new CDeviceKeyButtonUI(panel);
             key->setObjectName(QStringLiteral("key_%1").arg(p));
             key->setText(QStringLiteral("K%1").arg(p));
-            key->setGeometry(r.adjusted(3, 3, -3, -3));
+            key->setGeometry(r);
         }
         m_keyboard->BindDevicePage();
     }
@@ -163,15 +169,34 @@ private:
     bool m_ready = false;
 };
 
-// The frame timer of the device tab: every 10 ms while it has work.
-struct FrameTimer
+// The device tab's frame timer as the tab runs it: a tick (frames, the picture repainted where a
+// colour changed) every 10 ms while the device has work, stopped otherwise until the device wakes it.
+class FrameTab : public QWidget, public ITimerControl
 {
-    explicit FrameTimer(CCorvaneKeyboardDevice& keyboard)
+public:
+    FrameTab(CCorvaneKeyboardDevice& keyboard, bool pictureShown)
+        : m_keyboard(keyboard), m_shown(pictureShown)
     {
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [&keyboard] { keyboard.SendLightFrame(); });
+        m_keyboard.SetDeviceTab(this);
+        CControlTimers::SetTimer(this, CCorvaneUSBDevice::kLightFrameTimer, kFramePeriodMs);
     }
-    QTimer timer;
+    ~FrameTab() override
+    {
+        CControlTimers::KillAllTimers(this);
+        m_keyboard.SetDeviceTab(nullptr);
+    }
+    void OnControlTimer(int id) override
+    {
+        CControlTimers::KillTimer(this, id);
+        ++ticks;
+        if (m_keyboard.LightFrameTick(m_shown))
+            CControlTimers::SetTimer(this, id, kFramePeriodMs);
+    }
+    int ticks = 0;
+
+private:
+    CCorvaneKeyboardDevice& m_keyboard;
+    bool m_shown;
 };
 
 void Cpu(benchmark::State& state, bool shown)
@@ -182,18 +207,18 @@ void Cpu(benchmark::State& state, bool shown)
         return;
     }
     CCorvaneKeyboardDevice& keyboard = bench.keyboard();
-    FrameTimer frames(keyboard);
     if (shown) {
         bench.SetMode(1, 4, 1); // the colour wave at its fastest
         keyboard.show();
-        frames.timer.start(kFramePeriodMs);
     } else {
         bench.SetMode(6, 2, 0); // one still colour
         keyboard.hide();
     }
+    FrameTab frames(keyboard, shown);
     const double goal = shown ? 3.0 : 0.2;
     Run(500); // settle
     for (auto _ : state) {
+        frames.ticks = 0;
         const double cpu0 = ProcessCpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -202,8 +227,8 @@ void Cpu(benchmark::State& state, bool shown)
         state.counters["cpu_share_pct"] = share;
         state.counters["goal_pct"] = goal;
         state.counters["ratio_to_goal"] = share / goal;
+        state.counters["timer_ticks_per_s"] = frames.ticks / (double(wall.elapsed()) / 1000.0);
     }
-    frames.timer.stop();
     keyboard.hide();
 }
 
