@@ -6,6 +6,7 @@
 #include "device_io/command_set.h"
 #include "devices/corvane_keyboard_device.h"
 #include "pages/device_profile_ui.h"
+#include "pages/mp_device_power.h"
 #include "platform/dbus_bridge.h"
 #include "platform/trace.h"
 #include "profiles/json_file_helper.h"
@@ -272,11 +273,16 @@ ApiReply CDeviceApiService::Devices()
         m[QStringLiteral("link")] = receiver ? QStringLiteral("receiver") : QStringLiteral("cable");
         m[QStringLiteral("firmware")] = VersionText(
             (receiver ? channel.receiverInterface() : channel.wiredInterface()).attributes().versionNumber);
-        // The battery is known through the receiver, while the device is in reach.
-        if (receiver && queryLink(channel)) {
-            uint8_t status[6] = {};
-            if (readStatus(channel, status, sizeof(status), 0) == kResultOk) {
-                m[QStringLiteral("battery")] = int{status[0]};
+        // The battery is known through the receiver: as the power display last showed it, else
+        // read from the device now (the power status, 6 bytes of command 0x1A).
+        if (receiver) {
+            if (d->GetPowerControl() && d->GetPowerControl()->LastBattery() >= 0) {
+                m[QStringLiteral("battery")] = d->GetPowerControl()->LastBattery();
+            } else if (queryLink(channel)) {
+                uint8_t status[6] = {};
+                if (readStatus(channel, status, sizeof(status), 0) == kResultOk) {
+                    m[QStringLiteral("battery")] = int{status[0]};
+                }
             }
         }
         m[QStringLiteral("profile")] = CurrentProfileName(d);

@@ -14,8 +14,8 @@ using namespace platform;
 void CMainWnd::BringToFront()
 {
     if (stayHidden_) {
-        // Started hidden: in the tray as if the user had hidden it there.
-        SetPollingPaused(true);
+        // Started hidden: in the tray; the devices' power status is still read, so that the
+        // device API knows the batteries.
         trace(QStringLiteral("BringToFront hidden"));
         return;
     }

@@ -74,6 +74,8 @@ void CMpDevicePowerUI::ShowPowerStatus(const std::uint8_t* status, std::size_t l
     std::array<std::uint8_t, kStatusLength> bytes{};
     if (status)
         std::memcpy(bytes.data(), status, std::min(length, kStatusLength));
+    if (status && length > 0)
+        m_lastBattery = bytes[0];
 
     QLabel* value = cached(m_value, "device_power_value");
     QWidget* logo = cached(m_logo, "device_wuxian_logo");

@@ -34,6 +34,8 @@ public:
     // byte 0 battery percent, byte 1 power state (0 powered, 1 charging, 2 on battery), byte 3 the
     // wireless flag, byte 5 for the mouse pad the phone on its charger.
     void ShowPowerStatus(const std::uint8_t* status, std::size_t length);
+    // Byte 0 of the last status shown (battery percent), -1 before the first.
+    int LastBattery() const { return m_lastBattery; }
 
 signals:
     void notify(const QString& type, qint64 wParam, qint64 lParam);
@@ -46,6 +48,7 @@ private:
     void setImage(QWidget* target, const QString& imageString);
 
     int m_kind = 0;
+    int m_lastBattery = -1;
     QPointer<QWidget> m_layout;
     QPointer<QLabel> m_value;
     QPointer<QWidget> m_logo;

@@ -73,6 +73,13 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         env.insert(QStringLiteral("ORVID_DEVSIM"), QString::fromStdString(devsimFolder));
+        // Each program of a test has its own data, settings and run-time folders.
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = dir + QLatin1Char('/') + QString::fromLatin1(name);
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QString::fromLatin1(name), folder);
+        }
         env.insert(QStringLiteral("ORVID_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_daemon.setProcessEnvironment(env);
@@ -93,6 +100,7 @@ public:
         m_daemon.waitForFinished(3000);
     }
     const QString& Address() const { return m_address; }
+    QString DataFolder() const { return m_dir.path() + QStringLiteral("/XDG_DATA_HOME"); }
     bool Running() const { return QFile::exists(m_dir.path() + QStringLiteral("/bus")); }
     // What the daemon and the programs it started wrote.
     QString Log()
@@ -147,12 +155,10 @@ CtlRun Ctl(const QString& address, const QStringList& args)
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-// The keyboard's data folder: the folder below "Orvid Sync" that holds a profile list.
-QString KeyboardFolder()
+// The keyboard's data folder below the program's data folder.
+QString KeyboardFolder(const QString& dataFolder)
 {
-    QDirIterator it(Env("XDG_DATA_HOME") + QStringLiteral("/Orvid Sync"), {QStringLiteral("ProfileList.ini")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
+    return dataFolder + QStringLiteral("/Orvid Sync/keyboard");
 }
 
 std::vector<uint8_t> Hex(const char* text)
@@ -231,15 +237,16 @@ TEST_F(OrvidctlTest, FirstCallStartsTheProgramHiddenAndListsTheKeyboard)
     EXPECT_TRUE(bus->Log().contains(QLatin1String("BringToFront hidden"))) << bus->Log().toStdString();
     EXPECT_FALSE(bus->Log().contains(QLatin1String("BringToFront visible")));
 
-    // Through the receiver the battery is known (the simulator's power status says 80 %).
-    sim.run({"plug", "keyboard", "--receiver"});
-    sim.run({"unplug", "keyboard", "--cable"});
+    // A wireless mouse through its receiver: the battery as it reported it (the simulator says 75 %).
+    sim.run({"plug", "mouse"});
+    sim.run({"plug", "mouse", "--receiver"});
+    sim.run({"unplug", "mouse", "--cable"});
     EXPECT_TRUE(WaitFor([&] {
         const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
-        return devices.size() == 1 &&
-               devices[0][QStringLiteral("link")].toString() == QLatin1String("receiver") &&
-               devices[0][QStringLiteral("battery")].toInt() == 80;
-    }));
+        return devices.size() == 2 &&
+               devices[1][QStringLiteral("link")].toString() == QLatin1String("receiver") &&
+               devices[1][QStringLiteral("battery")].toInt() == 75;
+    })) << ctl({QStringLiteral("--json"), QStringLiteral("list")}).out.toStdString();
 
     // Without the program and without starting it, orvidctl says so.
     const CtlRun plain = Ctl(QStringLiteral("unix:path=/nonexistent/bus"), {QStringLiteral("list")});
@@ -275,7 +282,7 @@ TEST_F(OrvidctlTest, LightAndSettingsReachTheKeyboardAndTheProfile)
     EXPECT_EQ(stored[QStringLiteral("repeat-delay-ms")].toInt(), 750);
 
     // The profile file keeps both.
-    const QString folder = KeyboardFolder();
+    const QString folder = KeyboardFolder(bus->DataFolder());
     ASSERT_FALSE(folder.isEmpty());
     QString profileText;
     for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.Json")}, QDir::Files)) {
@@ -283,7 +290,8 @@ TEST_F(OrvidctlTest, LightAndSettingsReachTheKeyboardAndTheProfile)
         file.open(QIODevice::ReadOnly);
         profileText += QString::fromUtf8(file.readAll());
     }
-    EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"Red\"\\s*:\\s*255"))));
+    EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"Red\"\\s*:\\s*255"))))
+        << folder.toStdString() << profileText.toStdString();
     EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"PollingRate\"\\s*:\\s*2"))));
 }
 
@@ -361,7 +369,7 @@ TEST_F(OrvidctlTest, KeyFunctionsAndMacrosReachTheKeyTable)
     EXPECT_EQ(keyCode(f1), Hex("20 00 06"));
 
     // A macro from the keyboard's macro folder, assigned and downloaded.
-    const QString folder = KeyboardFolder();
+    const QString folder = KeyboardFolder(bus->DataFolder());
     const QString source = Env("ORVID_SOURCE_DIR") + QStringLiteral("/tests/data/macros/recorded/");
     for (const QString& name : QDir(source).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(source + name, folder + QLatin1Char('/') + name));
