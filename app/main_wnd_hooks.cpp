@@ -149,7 +149,8 @@ void CMainWnd::DispatchNotify(TNotifyUI& msg)
         return;
     if (DispatchProfileNotify(msg))
         return;
-    if (msg.sType == QLatin1String("selectchanged") && msg.SenderName().endsWith(QLatin1String("_Op_tab")))
+    if (msg.sType == QLatin1String("selectchanged") && msg.wParam != 0 &&
+        msg.SenderName().endsWith(QLatin1String("_Op_tab")))
         ShowDeviceFunctionPage(msg.SenderName());
 }
 

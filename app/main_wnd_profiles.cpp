@@ -156,7 +156,8 @@ bool CMainWnd::DispatchProfileNotify(TNotifyUI& msg)
     }
     if (msg.sType == QLatin1String(notify::kSelectChanged)) {
         // The profile control marks the page tab; the window shows the page (not consumed here).
-        for (size_t i = 0; i < kPageTabs.size(); ++i) {
+        // Only the tab that became selected counts: the one its group unchecked reports too.
+        for (size_t i = 0; msg.wParam != 0 && i < kPageTabs.size(); ++i) {
             if (name == QLatin1String(kPageTabs[i])) {
                 if (CDeviceProfileUI* page = CurrentProfilePage())
                     page->SelectPageTab(static_cast<int>(i) + 1);

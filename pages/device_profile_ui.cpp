@@ -261,18 +261,36 @@ void CDeviceProfileUI::ShowTabsForKind()
 
 void CDeviceProfileUI::SelectPageTab(int page)
 {
+    // Marking a tab unchecks the others of its group: a tab that reported that change would come
+    // back here through the window's dispatch, so the tabs stay silent until all are marked, and a
+    // call made while marking changes nothing.
+    if (m_markingTabs) {
+        return;
+    }
+    // A device page holds only the tabs of its kind.
     std::array<QAbstractButton*, 8> tabs{};
+    std::array<bool, 8> wasMuted{};
     for (size_t i = 0; i < kPageTabs.size(); ++i) {
         tabs[i] = FindOnPage<QAbstractButton>(this, kPageTabs[i]);
-        if (!tabs[i]) {
-            return;
+    }
+    m_markingTabs = true;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        if (tabs[i]) {
+            wasMuted[i] = NotifyBridge::IsMuted(tabs[i]);
+            NotifyBridge::SetMuted(tabs[i], true);
         }
     }
     for (size_t i = 0; i < tabs.size(); ++i) {
-        NotifyBridge::SetMuted(tabs[i], true);
-        tabs[i]->setChecked(static_cast<int>(i) + 1 == page);
-        NotifyBridge::SetMuted(tabs[i], false);
+        if (tabs[i]) {
+            tabs[i]->setChecked(static_cast<int>(i) + 1 == page);
+        }
     }
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        if (tabs[i]) {
+            NotifyBridge::SetMuted(tabs[i], wasMuted[i]);
+        }
+    }
+    m_markingTabs = false;
 }
 
 void CDeviceProfileUI::ShowFunctionPanel(bool show)

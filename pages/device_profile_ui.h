@@ -53,7 +53,8 @@ public:
     ProfileOutcome ExportProfile(const QString& path);
     ProfileOutcome ResetProfile();
 
-    // Page tabs 1..8 ("deng_Op_tab" … "Virtual7.1_Op_tab"); any other number unselects all.
+    // Page tabs 1..8 ("deng_Op_tab" … "Virtual7.1_Op_tab", those the page has); any other number
+    // unselects all.
     void SelectPageTab(int page);
     void ShowFunctionPanel(bool show);
     bool IsFunctionPanelVisible() const;
@@ -70,6 +71,7 @@ private:
     void ShowTabsForKind();
 
     int m_kind = 0;
+    bool m_markingTabs = false; // SelectPageTab is marking the page tabs
     mutable QPointer<QWidget> m_menu; // "profile_menu_layout", which opens over the device page
     QString m_currentId;
     std::unique_ptr<ProfileManager> m_profiles;

@@ -205,6 +205,11 @@ void NotifyBridge::SetMuted(QWidget* w, bool muted)
         w->setProperty(kMutedProperty, muted);
 }
 
+bool NotifyBridge::IsMuted(const QWidget* w)
+{
+    return w && w->property(kMutedProperty).toBool();
+}
+
 bool NotifyBridge::Muted(QWidget* w) const
 {
     return w->property(kMutedProperty).toBool();

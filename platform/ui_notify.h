@@ -94,6 +94,7 @@ public:
 
     // While muted the bridge sends nothing for this widget (programmatic changes).
     static void SetMuted(QWidget* w, bool muted);
+    static bool IsMuted(const QWidget* w);
 
     // The bridge serving a widget (looked up through its ancestors), or none.
     static NotifyBridge* ForWidget(QWidget* w);

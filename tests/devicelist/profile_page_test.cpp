@@ -199,6 +199,34 @@ TEST_F(ProfilePageTest, ChoosingAProfileReachesTheDeviceAfterTheTimer)
     EXPECT_EQ(ListFile()["profileselect"].asInt(), 0);
 }
 
+// A page tab marked by the program or clicked by the user leaves exactly that tab marked; the tab
+// its group unchecks reports too, and must not send the window marking tabs back and forth.
+TEST_F(ProfilePageTest, PageTabsEndWithTheChosenTabMarked)
+{
+    const char* const tabs[] = {"key_Op_tab", "macro_Op_tab", "deng_Op_tab", "system_Op_tab"};
+    auto marked = [&] {
+        QStringList names;
+        for (auto* tab : Keyboard()->findChildren<QAbstractButton*>())
+            if (tab->objectName().endsWith(QLatin1String("_Op_tab")) && tab->isChecked())
+                names << tab->objectName();
+        return names;
+    };
+    for (bool byClick : {false, true}) {
+        for (const char* name : tabs) {
+            auto* tab = Keyboard()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_TRUE(tab) << name;
+            if (byClick)
+                tab->click();
+            else
+                tab->setChecked(true);
+            EXPECT_EQ(marked(), QStringList{QString::fromLatin1(name)}) << name << " by click " << byClick;
+        }
+    }
+    // Marked again by the profile control itself, while the user's last choice is shown.
+    page->SelectPageTab(2);
+    EXPECT_EQ(marked(), QStringList{"key_Op_tab"});
+}
+
 TEST_F(ProfilePageTest, ExportAsksBeforeOverwritingAndImportTakesTheFileBack)
 {
     const QString out = QDir(qEnvironmentVariable("ORVID_TEST_ROOT")).filePath("saved");
