@@ -3,6 +3,7 @@
 
 #include "app/control_factory.h"
 #include "app/device_api_service.h"
+#include "app/light_sync.h"
 #include "platform/dbus_bridge.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"

@@ -40,6 +40,7 @@ struct MainWindowGlobals
 MainWindowGlobals& MainGlobals();
 
 class CDeviceApiService;
+class CLightSync;
 
 class CMainWnd : public WindowImplBase
 {
@@ -74,6 +75,11 @@ public:
     void StopWorkers();
     void SendWorkToolInfo();
     void GameLightEffect(std::uintptr_t w, std::intptr_t mode);
+    // "deng_same_mode": every connected device takes the current device's lighting and lights in
+    // step with the others (app/light_sync.h). False when nothing changed.
+    bool SameMode();
+    // The synchronised lighting and its worker (slot 8); none before the window initialised.
+    CLightSync* LightSync() const { return lightSync_.get(); }
 
     // --- state ---
     int LanguageIndex() const { return languageIndex_; }
@@ -193,6 +199,7 @@ private:
     int currentKeyboard_ = 0;
     int currentMouse_ = 0;
 
+    std::unique_ptr<CLightSync> lightSync_; // outlives the workers
     std::unique_ptr<platform::WorkerSlots> workers_;
     CDeviceList* deviceList_ = nullptr; // a child object of the window
     platform::DBusBridge* dbus_ = nullptr;

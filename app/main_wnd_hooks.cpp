@@ -5,6 +5,7 @@
 #include "app/main_wnd.h"
 
 #include "app/device_api_service.h"
+#include "app/light_sync.h"
 #include "app/windows/music_wnd.h"
 
 #include "devices/device_tables.h"
@@ -44,7 +45,16 @@ void CMainWnd::StartDeviceScan()
 
 void CMainWnd::StartLightSync()
 {
-    workers_->start(kLightSyncSlot, [](const WorkerContext& ctx) { ctx.stopEvent->wait(); });
+    PrepareDeviceList();
+    if (!lightSync_)
+        lightSync_ = std::make_unique<CLightSync>(deviceList_->Devices());
+    CLightSync* sync = lightSync_.get();
+    workers_->start(kLightSyncSlot, [sync](const WorkerContext& ctx) { sync->LightSyncWorker(ctx); });
+}
+
+bool CMainWnd::SameMode()
+{
+    return lightSync_ && lightSync_->SameMode(CurrentDevice());
 }
 
 int CMainWnd::ConnectedDeviceCount() const
@@ -149,6 +159,10 @@ void CMainWnd::DispatchNotify(TNotifyUI& msg)
         return;
     if (DispatchProfileNotify(msg))
         return;
+    if (msg.sType == QLatin1String("click") && msg.SenderName() == QLatin1String("deng_same_mode")) {
+        SameMode();
+        return;
+    }
     if (msg.sType == QLatin1String("selectchanged") && msg.wParam != 0 &&
         msg.SenderName().endsWith(QLatin1String("_Op_tab")))
         ShowDeviceFunctionPage(msg.SenderName());

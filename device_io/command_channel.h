@@ -82,6 +82,7 @@ public:
 
     // A device-level flag kept here; the channel does not use it.
     std::atomic<int>& lightSyncFlag() { return m_lightSync; }
+    const std::atomic<int>& lightSyncFlag() const { return m_lightSync; }
 
 private:
     int runTransaction(const uint8_t* request, size_t requestLength, uint8_t* answer, size_t answerCapacity,

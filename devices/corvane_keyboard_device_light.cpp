@@ -180,7 +180,7 @@ void CCorvaneKeyboardDevice::LightTick(int ticks)
 
 bool CCorvaneKeyboardDevice::StreamsLightFrames() const
 {
-    return m_lightControl.load() != 0 && StreamedMode(GetLightMode());
+    return m_lightControl.load() != 0 && (StreamedMode(GetLightMode()) || LightSynchronised());
 }
 
 // ---- frames and the picture ----
@@ -222,7 +222,7 @@ int CCorvaneKeyboardDevice::SendLightFrame()
             }
         }
     }
-    if (!StreamedMode(GetLightMode())) {
+    if (!StreamedMode(GetLightMode()) && !LightSynchronised()) {
         return 0;
     }
     if (onUiThread && std::chrono::steady_clock::now() < m_frameHoldUntil) {

@@ -194,8 +194,10 @@ public:
     // shown, a streaming mode, the picture shown again, light control back) arms it again.
     bool LightFrameTick(bool pictureShown);
     // True while the device has frames to send: the light-control flag is set and the light mode
-    // is a streamed one (the base: mode 11; a device class with other streamed modes overrides it).
+    // is a streamed one (the base: mode 11; a device class with other streamed modes overrides it)
+    // or the synchronised lighting drives the lights (LightSynchronised).
     virtual bool StreamsLightFrames() const;
+    bool LightSynchronised() const { return GetLightSync() != 0; }
     // Arms the frame timer when it stopped (any thread; does nothing while it runs).
     void WakeLightFrames();
     bool LightFramesIdle() const { return m_frameTimerIdle.load(); }
@@ -257,9 +259,10 @@ public:
     void SetPollingPaused(int paused) { m_pollingPaused.store(paused); }
     int GetPollingPaused() const { return m_pollingPaused.load(); }
     // The light-sync flag, kept on the command channel: set while the main window's light
-    // synchronisation drives the lights (the light thread stands still then).
-    void SetLightSync(int flag) { m_channel.lightSyncFlag().store(flag); }
-    int GetLightSync() { return m_channel.lightSyncFlag().load(); }
+    // synchronisation drives the lights (the light thread stands still then, and the frame timer
+    // streams the colours it writes). Any thread.
+    void SetLightSync(int flag);
+    int GetLightSync() const { return m_channel.lightSyncFlag().load(); }
 
     // ---- channels, information block ----
     CommandChannel& GetCommandChannel() { return m_channel; }

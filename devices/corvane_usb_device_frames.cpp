@@ -41,7 +41,15 @@ bool CCorvaneUSBDevice::LightFrameTick(bool pictureShown)
 
 bool CCorvaneUSBDevice::StreamsLightFrames() const
 {
-    return m_lightControl.load() != 0 && GetLightMode() == kStreamedLightMode;
+    return m_lightControl.load() != 0 && (GetLightMode() == kStreamedLightMode || LightSynchronised());
+}
+
+void CCorvaneUSBDevice::SetLightSync(int flag)
+{
+    m_channel.lightSyncFlag().store(flag);
+    if (flag != 0) {
+        WakeLightFrames(); // the synchronised colours are streamed from now on
+    }
 }
 
 void CCorvaneUSBDevice::WakeLightFrames()

@@ -176,13 +176,16 @@ int CCorvaneUSBDevice::SendLightFrame()
             frame[i * 3 + 2] = static_cast<uint8_t>(b * f >> 8);
         }
     }
-    if (mode != kStreamedLightMode) {
+    if (mode != kStreamedLightMode && !LightSynchronised()) {
         return 0;
     }
     if (onUiThread && std::chrono::steady_clock::now() < m_frameHoldUntil) {
         return 0;
     }
-    const size_t lights = m_channel.isReceiverMode() ? static_cast<size_t>(m_lightCount) : GetInfoBlock()[5];
+    // By cable the information block says how many lights the device has; a device whose block was
+    // never read goes by its light count (rather than sending empty frames).
+    const size_t lights = m_channel.isReceiverMode() || !HasInfoBlock() ? static_cast<size_t>(m_lightCount)
+                                                                         : GetInfoBlock()[5];
     // A count beyond the frame (a device reporting more than 170 lights) sends the whole frame.
     const size_t length = std::min(3 * lights, kFrameSize);
     const int result = sendLightFrame(m_channel, frame, length);

@@ -1,0 +1,218 @@
+// Synchronised lighting end to end: the simulator plays a keyboard and a mouse, the main window runs
+// in process with its light synchronisation worker, and the test compares the light frames the two
+// devices received.
+#include "app/device_list.h"
+#include "app/light_sync.h"
+#include "app/main_wnd.h"
+#include "devices/corvane_usb_device.h"
+#include "devices/device_light_record.h"
+#include "devices/keyboard_light_tables.h"
+#include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/program_setup.h"
+#include "tests/shell/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+using namespace orvid;
+using orvid::test::SetUpProgram;
+using orvid::test::WaitFor;
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+constexpr size_t kKeyboardFrameBytes = 3 * 126;
+constexpr size_t kMouseFrameBytes = 3 * 15;
+
+// The colour most lights of a frame show.
+Rgb FrameColour(const std::vector<uint8_t>& frame)
+{
+    std::map<Rgb, int> counts;
+    for (size_t i = 0; i + 2 < frame.size(); i += 3)
+        ++counts[{frame[i], frame[i + 1], frame[i + 2]}];
+    Rgb best{};
+    int most = 0;
+    for (const auto& [rgb, n] : counts) {
+        if (n > most) {
+            most = n;
+            best = rgb;
+        }
+    }
+    return best;
+}
+
+// The colour wheel's entry nearest to a colour sent at full brightness.
+int NearestWheelIndex(const Rgb& c)
+{
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < kblight::kWheelSize; ++i) {
+        const uint32_t w = kblight::kColourWheel[size_t(i)];
+        const int d = std::abs(int(w & 0xFF) * 255 / 256 - c[0]) + std::abs(int(w >> 8 & 0xFF) * 255 / 256 - c[1]) +
+                      std::abs(int(w >> 16 & 0xFF) * 255 / 256 - c[2]);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+DeviceLightState Record(int mode, int level, int speed, int colourful, Rgb rgb = {0, 0, 0})
+{
+    DeviceLightState s;
+    s.mode = uint8_t(mode);
+    s.level = uint8_t(level);
+    s.speed = uint8_t(speed);
+    s.colourful = uint8_t(colourful);
+    s.red = rgb[0];
+    s.green = rgb[1];
+    s.blue = rgb[2];
+    return s;
+}
+
+class LightSyncDevicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        SetUpProgram();
+        sim.run({"plug", "keyboard"});
+        sim.run({"plug", "mouse"});
+        wnd = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
+        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); })); // the device list is made by then
+        ASSERT_TRUE(WaitFor([&] { return Keyboard() && Mouse() && wnd->DeviceList().SeveralDevices(); }));
+        ASSERT_TRUE(WaitFor([&] { return Keyboard()->HasInfoBlock(); }));
+        WaitFor([] { return false; }, 500); // the rest of the first loads
+    }
+    void TearDown() override
+    {
+        if (wnd && !wnd->IsDestroyed())
+            wnd->Close();
+        wnd.reset();
+    }
+    CCorvaneUSBDevice* First(DeviceClass cls)
+    {
+        auto v = wnd->DeviceList().Devices().Snapshot(cls);
+        return v.empty() ? nullptr : v.front();
+    }
+    CCorvaneUSBDevice* Keyboard() { return First(DeviceClass::Keyboard); }
+    CCorvaneUSBDevice* Mouse() { return First(DeviceClass::Mouse); }
+    void ShowPageOf(CCorvaneUSBDevice* device)
+    {
+        wnd->DeviceList().SelectTab(wnd->DeviceList().TabIndexOf(device));
+        ASSERT_EQ(wnd->DeviceList().CurrentDevice(), device);
+    }
+    // The last frames both devices received, read at one moment: the frames go out from this
+    // (the UI) thread, so none is sent between the two reads.
+    std::pair<Rgb, Rgb> LastFrames()
+    {
+        return {FrameColour(sim.dump("keyboard", "frame", 0, kKeyboardFrameBytes)),
+                FrameColour(sim.dump("mouse", "frame", 0, kMouseFrameBytes))};
+    }
+
+    orvid::test::Devsim sim;
+    std::unique_ptr<CMainWnd> wnd;
+};
+
+} // namespace
+
+TEST_F(LightSyncDevicesTest, KeyboardAndMouseCycleInStepUntilOneIsUnplugged)
+{
+    CCorvaneUSBDevice* kb = Keyboard();
+    CCorvaneUSBDevice* mouse = Mouse();
+    // The keyboard's spectrum (its mode 4), colourful, at full brightness and the slowest speed: a
+    // step of the wheel every 8 ticks of the light clock.
+    ApplyLightRecord(*kb, Record(4, 9, 0, 1));
+    ShowPageOf(kb);
+    ASSERT_TRUE(wnd->SameMode());
+    EXPECT_EQ(kb->GetLightSync(), 1);
+    EXPECT_EQ(mouse->GetLightSync(), 1);
+    EXPECT_EQ(mouse->GetLightMode(), 1); // the mouse's spectrum
+    EXPECT_EQ(ReadLightRecord(*mouse).level, 9);
+
+    ASSERT_TRUE(WaitFor([&] {
+        const auto [k, m] = LastFrames();
+        return k != Rgb{} && m != Rgb{};
+    }));
+    std::set<int> seen;
+    int same = 0, samples = 0;
+    for (; samples < 24; ++samples) {
+        const auto [k, m] = LastFrames();
+        const int ki = NearestWheelIndex(k), mi = NearestWheelIndex(m);
+        const int apart = std::min((ki - mi + 192) % 192, (mi - ki + 192) % 192);
+        // At most one step apart: a step may fall between the two devices' frame ticks.
+        EXPECT_LE(apart, 1) << "keyboard " << ki << " mouse " << mi;
+        same += k == m ? 1 : 0;
+        seen.insert(ki);
+        WaitFor([] { return false; }, 100);
+    }
+    EXPECT_GE(same, samples / 2);
+    EXPECT_GE(seen.size(), 8u) << "the colours move round the wheel";
+
+    // Unplugged, the mouse leaves; with one device left nothing is synchronised any more: the
+    // worker stops writing and the keyboard goes back to running its own effect (no frames).
+    sim.run({"unplug", "mouse"});
+    ASSERT_TRUE(WaitFor([&] { return !wnd->DeviceList().SeveralDevices(); }));
+    EXPECT_EQ(kb->GetLightSync(), 0);
+    EXPECT_EQ(mouse->GetLightSync(), 0);
+    WaitFor([] { return false; }, 300);
+    const uint64_t steps = wnd->LightSync()->StepsRun();
+    sim.requests("keyboard", 0x12);
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 0u);
+    EXPECT_EQ(wnd->LightSync()->StepsRun(), steps);
+    EXPECT_TRUE(wnd->Workers().hasThread(CMainWnd::kLightSyncSlot));
+}
+
+TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
+{
+    CCorvaneUSBDevice* kb = Keyboard();
+    CCorvaneUSBDevice* mouse = Mouse();
+    struct Step
+    {
+        const char* what;
+        bool fromKeyboard;
+        DeviceLightState record;
+        bool synchronised;
+        int keyboardMode, mouseMode;
+        Rgb frame; // both devices' last frame
+    };
+    const Step steps[] = {
+        {"keyboard static", true, Record(6, 9, 2, 0, {200, 10, 0}), true, 6, 3, {199, 9, 0}},
+        {"mouse off", false, Record(10, 9, 2, 1), true, 19, 10, {0, 0, 0}},
+        // A keyboard mode without a shared one changes nothing: the devices stay off.
+        {"keyboard reactive", true, Record(7, 9, 2, 0, {0, 0, 255}), false, 7, 10, {0, 0, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        CCorvaneUSBDevice* current = s.fromKeyboard ? kb : mouse;
+        ApplyLightRecord(*current, s.record);
+        ShowPageOf(current);
+        const SharedLightSettings before = wnd->LightSync()->Settings();
+        EXPECT_EQ(wnd->SameMode(), s.synchronised);
+        if (!s.synchronised) {
+            EXPECT_EQ(wnd->LightSync()->Settings(), before);
+        }
+        EXPECT_EQ(ReadLightRecord(*kb).mode, s.keyboardMode);
+        EXPECT_EQ(mouse->GetLightMode(), s.mouseMode);
+        EXPECT_EQ(kb->GetLightSync(), 1);
+        EXPECT_EQ(mouse->GetLightSync(), 1);
+        // Frames keep coming to both, in the shared colour.
+        sim.requests("keyboard", 0x12);
+        sim.requests("mouse", 0x12);
+        size_t keyboardFrames = 0, mouseFrames = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            keyboardFrames += sim.requests("keyboard", 0x12).size();
+            mouseFrames += sim.requests("mouse", 0x12).size();
+            return keyboardFrames > 0 && mouseFrames > 0 && LastFrames() == std::pair{s.frame, s.frame};
+        })) << "keyboard frames " << keyboardFrames << ", mouse frames " << mouseFrames;
+    }
+}
