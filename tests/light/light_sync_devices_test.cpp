@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -132,7 +134,10 @@ TEST_F(LightSyncDevicesTest, KeyboardAndMouseCycleInStepUntilOneIsUnplugged)
     // step of the wheel every 8 ticks of the light clock.
     ApplyLightRecord(*kb, Record(4, 9, 0, 1));
     ShowPageOf(kb);
-    ASSERT_TRUE(wnd->SameMode());
+    // The lighting page's sync button, through the window's dispatch.
+    auto* button = kb->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
+    ASSERT_NE(button, nullptr);
+    button->click();
     EXPECT_EQ(kb->GetLightSync(), 1);
     EXPECT_EQ(mouse->GetLightSync(), 1);
     EXPECT_EQ(mouse->GetLightMode(), 1); // the mouse's spectrum
