@@ -130,32 +130,6 @@ void CMainWnd::OnWindowSize()
     FitToMonitor();
 }
 
-void CMainWnd::Notify(TNotifyUI& msg)
-{
-    const QString& type = msg.sType;
-    if (type != QLatin1String(notify::kTimer))
-        trace(type + QLatin1Char(' ') + msg.SenderName());
-    if (type == QLatin1String(notify::kItemActivate)) {
-        OnItemActivate(msg);
-        return;
-    }
-    if (type == QLatin1String(notify::kSetFocus)) {
-        OnSetFocus(msg);
-        return;
-    }
-    if (type == QLatin1String(notify::kWindowInit)) {
-        OnWindowInit();
-        return;
-    }
-    if (type == QLatin1String(notify::kWindowSize)) {
-        OnWindowSize();
-        return;
-    }
-    if (type == QLatin1String(notify::kClick) && OnClick(msg))
-        return;
-    DispatchNotify(msg);
-}
-
 bool CMainWnd::OnClick(TNotifyUI& msg)
 {
     QWidget* sender = msg.pSender;

@@ -4,6 +4,7 @@
 
 #include "app/control_placeholders.h"
 #include "app/device_list.h"
+#include "app/dispatch_table.h"
 #include "app/main_wnd_defs.h"
 #include "devices/corvane_usb_device.h"
 #include "input_audio/music_inputs.h"
@@ -41,6 +42,7 @@ MainWindowGlobals& MainGlobals();
 
 class CDeviceApiService;
 class CLightSync;
+class CCorvaneKeyboardDevice;
 
 class CMainWnd : public WindowImplBase
 {
@@ -99,6 +101,13 @@ public:
     // device loads the profile, shows it and sends its lights.
     void LoadSelectedProfile(CCorvaneUSBDevice* device);
     CDeviceApiService* ApiService() const { return api_.get(); }
+
+    // While a key is edited or a macro recorded the device tabs and the profile page are locked
+    // (`lockFlag`); the window remembers whether editing is unlocked.
+    void LockDeviceSelection(bool lockFlag, bool enabled);
+    bool EditingUnlocked() const { return editingUnlocked_; }
+    // The name (without folder and extension) of the file last chosen in an open picker.
+    const QString& LastPickedName() const { return lastPickedName_; }
 
     // The child windows the main window keeps open (settings, about, palette, music).
     QPointer<WindowImplBase> settingsWnd, aboutWnd, paletteWnd, musicWnd;
@@ -163,16 +172,29 @@ private:
     std::vector<WorkToolDeviceRow> DeviceTypeRows() const;
 
     // Pages, dispatch and child windows.
-    void DispatchNotify(TNotifyUI& msg);
+    void DispatchRows(NotifyRoute route, TNotifyUI& msg);
+    void RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg);
+    int CurrentDeviceClass() const;
+    void KeyClickFlow(CCorvaneUSBDevice* device, int key);
+    void SetKeyboardFlag(CCorvaneKeyboardDevice* keyboard, int flag, bool on);
+    void ShowPageTab(CCorvaneUSBDevice* device, int page);
+    void ShowColourChannel(int channel, int value);
+    void ShowDpiInEdit(int stage, int value);
+    void TakeTypedDpi(QWidget* sender, int stage);
+    void OpenControlPanel(int page);
+    void OpenDpiPalette(int stage);
+    void PickShootingFile(bool save);
+    void RestoreDeviceDefaults();
+    // The macro editors ask, tell, pick files and lock the device selection through the window.
+    void BindMacroEditors();
     void OnMenuItem(const MenuCmd& cmd);
     void OpenSettings(bool centred);
     void OpenSkinWindow();
     void RegisterSkinReceiver();
     void OpenMacroActionMenu(TNotifyUI& msg);
     void ApplySelectedProfile();
-    void ShowDeviceFunctionPage(const QString& tab);
-    // The profile rows of the dispatch (app/main_wnd_profiles.cpp); true when the sender was one.
-    bool DispatchProfileNotify(TNotifyUI& msg);
+    // The profile control's rows of the dispatch (app/main_wnd_profiles.cpp).
+    void RunProfileRow(DispatchOp op);
     CDeviceProfileUI* CurrentProfilePage() const;
     void TellProfileOutcome(const ProfileOutcome& outcome);
     void ExportProfile(CDeviceProfileUI* page);
@@ -196,6 +218,8 @@ private:
     int windowActive_ = 0;
     int hover_ = 0;
     bool displayChanged_ = false;
+    bool editingUnlocked_ = true;
+    QString lastPickedName_;
     int currentKeyboard_ = 0;
     int currentMouse_ = 0;
 

@@ -16,11 +16,6 @@
 #include "platform/ui_message_box.h"
 #include "platform/worker_slots.h"
 
-#include "pages/macro_control.h"
-
-#include <QHBoxLayout>
-#include <QStackedWidget>
-
 #include <cstring>
 
 namespace orvid {
@@ -81,6 +76,7 @@ void CMainWnd::OnDeviceArrived(int index)
 {
     if (deviceList_)
         deviceList_->OnDeviceArrived(index);
+    BindMacroEditors();
     WatchDeviceLightModes();
     UpdateMusicInputs();
     api_->NoteChanges();
@@ -153,45 +149,14 @@ void CMainWnd::RestoreGameLight(CCorvaneUSBDevice*) {}
 
 // --- pages, dispatch and child windows ---
 
-void CMainWnd::DispatchNotify(TNotifyUI& msg)
-{
-    if (deviceList_ && deviceList_->HandleNotify(msg))
-        return;
-    if (DispatchProfileNotify(msg))
-        return;
-    if (msg.sType == QLatin1String("click") && msg.SenderName() == QLatin1String("deng_same_mode")) {
-        SameMode();
-        return;
-    }
-    if (msg.sType == QLatin1String("selectchanged") && msg.wParam != 0 &&
-        msg.SenderName().endsWith(QLatin1String("_Op_tab")))
-        ShowDeviceFunctionPage(msg.SenderName());
-}
-
-// Until the page tabs are routed to the devices, a tab shows its page of the device page: the
-// macro editor's page for "macro_Op_tab", the lighting and key pages' page for the others.
-void CMainWnd::ShowDeviceFunctionPage(const QString& tab)
-{
-    CCorvaneUSBDevice* device = CurrentDevice();
-    if (!device)
-        return;
-    auto* functions = device->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
-    if (!functions)
-        return;
-    if (tab == QLatin1String("macro_Op_tab")) {
-        if (auto* macros = device->findChild<CMacroControlUI*>();
-            macros && functions->indexOf(macros->parentWidget()) >= 0)
-            functions->setCurrentWidget(macros->parentWidget());
-        return;
-    }
-    functions->setCurrentIndex(0);
-    if (auto* keys = device->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch")))
-        keys->setCurrentIndex(tab == QLatin1String("key_Op_tab") ? 1 : 0);
-}
-
 void CMainWnd::OnMenuItem(const MenuCmd&) {}
 
 void CMainWnd::OpenSettings(bool) {}
+
+void CMainWnd::OpenDpiPalette(int stage)
+{
+    tracef("DPI palette %d", stage);
+}
 
 void CMainWnd::OpenSkinWindow() {}
 

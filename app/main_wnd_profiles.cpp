@@ -1,6 +1,7 @@
-// CMainWnd: the profile rows of the dispatch (profile list and buttons, page tabs), the profile
-// apply flow, the device reset flow and the notices they give.
+// CMainWnd: the profile rows of the dispatch (the profile control's buttons), the profile apply
+// flow, the device reset flow, the restore of a device's defaults and the notices they give.
 #include "app/device_api_service.h"
+#include "app/file_pickers.h"
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
@@ -13,19 +14,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <array>
-
 namespace orvid {
 using namespace platform;
-
-namespace detail {
-std::function<QString(bool save)> g_profileFilePicker;
-} // namespace detail
 
 namespace {
 
@@ -41,12 +35,6 @@ const char* const kMessageAdd = "message_text_27";
 const char* const kMessageDelete = "message_text_29";
 const char* const kMessageReadFailed = "message_text_profile_read";
 const char* const kMessageNotAProfile = "message_text_profile_import";
-const char* const kMessageOverwrite = "message_text_overwrite";
-
-// The page tabs, pages 1 to 8 in this order.
-const std::array<const char*, 8> kPageTabs = {"deng_Op_tab",   "key_Op_tab",       "macro_Op_tab",
-                                              "system_Op_tab", "cursor_Op_tab",    "6533_voice_Op_tab",
-                                              "magic_Op_tab",  "Virtual7.1_Op_tab"};
 
 QString Text(const char* key)
 {
@@ -67,18 +55,6 @@ void Tell(CMainWnd* parent, const char* key)
 int ShowText(CMainWnd* parent, const QString& text, bool withCancel = false)
 {
     return ShowMessageBox(parent, QString(), text, parent->GetDPI(), withCancel);
-}
-
-QString PickProfileFile(QWidget* parent, bool save)
-{
-    if (detail::g_profileFilePicker) {
-        return detail::g_profileFilePicker(save);
-    }
-    const QString filter = Text("profile_file_filter") + QStringLiteral(" (*.json *.JSON *.Json)");
-    QFileDialog::Options options = QFileDialog::DontConfirmOverwrite; // asked below, in our window
-    return save ? QFileDialog::getSaveFileName(parent, Text("profile_export_title"), QString(), filter,
-                                               nullptr, options)
-                : QFileDialog::getOpenFileName(parent, Text("profile_import_title"), QString(), filter);
 }
 
 } // namespace
@@ -143,67 +119,47 @@ void CMainWnd::TellProfileOutcome(const ProfileOutcome& outcome)
     }
 }
 
-bool CMainWnd::DispatchProfileNotify(TNotifyUI& msg)
+void CMainWnd::RunProfileRow(DispatchOp op)
 {
-    const QString name = msg.SenderName();
-    auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    if (msg.sType == QLatin1String(notify::kItemSelect)) {
-        if (!is(CDeviceProfileUI::kListName)) {
-            return false;
-        }
-        SetTimer(kTimerProfileApply, 400);
-        return true;
-    }
-    if (msg.sType == QLatin1String(notify::kSelectChanged)) {
-        // The profile control marks the page tab; the window shows the page (not consumed here).
-        // Only the tab that became selected counts: the one its group unchecked reports too.
-        for (size_t i = 0; msg.wParam != 0 && i < kPageTabs.size(); ++i) {
-            if (name == QLatin1String(kPageTabs[i])) {
-                if (CDeviceProfileUI* page = CurrentProfilePage())
-                    page->SelectPageTab(static_cast<int>(i) + 1);
-                break;
-            }
-        }
-        return false;
-    }
-    if (msg.sType != QLatin1String(notify::kClick)) {
-        return false;
+    if (op == DispatchOp::DeviceReset) {
+        ResetDevice(); // asks first, with or without a device
+        return;
     }
     CDeviceProfileUI* page = CurrentProfilePage();
-    if (is("device_add_btn")) {
-        if (page && Ask(this, kMessageAdd) == 1) {
+    if (!page) {
+        return;
+    }
+    switch (op) {
+    case DispatchOp::ProfileAdd:
+        if (Ask(this, kMessageAdd) == 1) {
             TellProfileOutcome(page->AddProfile());
         }
-    } else if (is("device_sub_btn")) {
-        if (page && Ask(this, kMessageDelete) == 1) {
+        break;
+    case DispatchOp::ProfileDelete:
+        if (Ask(this, kMessageDelete) == 1) {
             TellProfileOutcome(page->DeleteProfile());
         }
-    } else if (is("device_copy_btn")) {
-        if (page && Ask(this, kMessageCopy) == 1) {
+        break;
+    case DispatchOp::ProfileCopy:
+        if (Ask(this, kMessageCopy) == 1) {
             TellProfileOutcome(page->CopyProfile());
         }
-    } else if (is("device_export_btn")) {
-        if (page) {
-            ExportProfile(page);
-        }
-    } else if (is("device_import_btn")) {
-        if (page) {
-            ImportProfile(page);
-        }
-    } else if (is("device_reset_btn")) {
-        ResetDevice();
-    } else if (is("device_profile_edit_save_btn")) {
-        if (page) {
-            RenameProfile(page);
-        }
-    } else if (is("profile_fun_spread_btn")) {
-        if (page) {
-            page->ShowFunctionPanel(!page->IsFunctionPanelVisible());
-        }
-    } else {
-        return false;
+        break;
+    case DispatchOp::ProfileExport:
+        ExportProfile(page);
+        break;
+    case DispatchOp::ProfileImport:
+        ImportProfile(page);
+        break;
+    case DispatchOp::ProfileRename:
+        RenameProfile(page);
+        break;
+    case DispatchOp::ProfileFunctionPanel:
+        page->ShowFunctionPanel(!page->IsFunctionPanelVisible());
+        break;
+    default:
+        break;
     }
-    return true;
 }
 
 void CMainWnd::ExportProfile(CDeviceProfileUI* page)
@@ -211,15 +167,8 @@ void CMainWnd::ExportProfile(CDeviceProfileUI* page)
     if (page->GetSelectedIndex() < 0) {
         return;
     }
-    QString path = PickProfileFile(this, true);
+    const QString path = PickSaveFile(this, FileKind::Profile, GetDPI());
     if (path.isEmpty()) {
-        return;
-    }
-    if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".json");
-    }
-    if (QFileInfo::exists(path) &&
-        ShowText(this, FillText(Text(kMessageOverwrite), QDir::toNativeSeparators(path)), true) != 1) {
         return;
     }
     TellProfileOutcome(page->ExportProfile(path));
@@ -230,11 +179,12 @@ void CMainWnd::ImportProfile(CDeviceProfileUI* page)
     if (page->GetSelectedIndex() < 0) {
         return;
     }
-    const QString path = PickProfileFile(this, false);
+    const QString path = PickOpenFile(this, FileKind::Profile);
     if (path.isEmpty()) {
         return;
     }
-    TellProfileOutcome(page->ImportProfile(path, JsonFileHelper::GetFileTitle(path)));
+    lastPickedName_ = PickedName(path);
+    TellProfileOutcome(page->ImportProfile(path, lastPickedName_));
 }
 
 void CMainWnd::RenameProfile(CDeviceProfileUI* page)
@@ -312,9 +262,33 @@ void CMainWnd::ResetDevice()
     device->ReloadProfile();
     device->ApplyProfileToPage();
     device->SendLightFrame();
-    if (device->GetKind() == 1 || device->GetKind() == 9) {
+    ResetMusicStyles();
+    api_->NoteChanges();
+    if (device->ClassKind() == 1) {
         DownloadProfileMacros(device);
     }
+}
+
+void CMainWnd::RestoreDeviceDefaults()
+{
+    if (Ask(this, kMessageReset) != 1) {
+        return;
+    }
+    // The device's active profile takes its defaults again, and the device shows and sends them.
+    CCorvaneUSBDevice* device = CurrentDevice();
+    CDeviceProfileUI* page = CurrentProfilePage();
+    if (!device || !page) {
+        return;
+    }
+    const ProfileOutcome outcome = page->ResetProfile();
+    if (!outcome.ok()) {
+        TellProfileOutcome(outcome);
+        return;
+    }
+    device->ReloadProfile();
+    device->ApplyProfileToPage();
+    device->SendLightFrame();
+    api_->NoteChanges();
 }
 
 } // namespace orvid

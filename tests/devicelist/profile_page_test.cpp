@@ -1,6 +1,7 @@
 // The profile control on a device page, driven through the main window's dispatch with the
 // simulator's keyboard: the buttons ask and tell through the message window, change the files of
 // the keyboard's data folder, and a selection reaches the device after the apply timer.
+#include "app/file_pickers.h"
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
@@ -58,7 +59,7 @@ protected:
                    QString::fromLatin1(asked && answer == 0 ? "cancel_btn" : "confirm_btn"))
                 ->click();
         };
-        detail::g_profileFilePicker = [this](bool) { return picked; };
+        detail::g_filePicker = [this](FileKind, bool) { return picked; };
         sim.run({"plug", "keyboard"});
         wnd = std::make_unique<CMainWnd>();
         ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 1000, 640), false));
@@ -71,7 +72,7 @@ protected:
     void TearDown() override
     {
         detail::g_messageBoxShown = nullptr;
-        detail::g_profileFilePicker = nullptr;
+        detail::g_filePicker = nullptr;
         if (wnd && !wnd->IsDestroyed())
             wnd->Close();
         wnd.reset();

@@ -1,0 +1,311 @@
+// CMainWnd: the notification entry and the routing of every control's notification to the
+// operation that serves it (the rows are in app/dispatch_table.cpp).
+#include "app/main_wnd.h"
+
+#include "app/device_api_service.h"
+#include "app/dispatch_table.h"
+#include "app/page_rows.h"
+
+#include "devices/corvane_keyboard_device.h"
+#include "pages/device_profile_ui.h"
+#include "pages/macro_control.h"
+#include "platform/trace.h"
+#include "platform/window_messages.h"
+
+#include <QAbstractButton>
+#include <QTextEdit>
+
+namespace orvid {
+using namespace platform;
+
+namespace detail {
+std::function<void(DispatchOp op, int arg)> g_dispatchReached;
+} // namespace detail
+
+namespace {
+
+// Rows that follow a choice among options: only the option that became selected acts (its group
+// reports the one it unchecked as well).
+bool ActsOnSelectionOnly(DispatchOp op)
+{
+    switch (op) {
+    case DispatchOp::PollingRate:
+    case DispatchOp::RepeatDelay:
+    case DispatchOp::MouseSettingsPage:
+    case DispatchOp::ShootGun:
+    case DispatchOp::ShootBullet:
+    case DispatchOp::MagicVoice:
+    case DispatchOp::HeadsetEqPreset:
+    case DispatchOp::PageTab:
+    case DispatchOp::LightDirection:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The page of the rows the window hands on to pages still to come.
+const char* PlaceholderPage(DispatchOp op)
+{
+    switch (op) {
+    case DispatchOp::ShootSave:
+    case DispatchOp::ShootReset:
+    case DispatchOp::ShootImport:
+    case DispatchOp::ShootExport:
+    case DispatchOp::BulletStep:
+    case DispatchOp::ShootGun:
+    case DispatchOp::ShootBullet:
+    case DispatchOp::BulletCompensation:
+    case DispatchOp::BulletValueTyped:
+        return "shooting page";
+    case DispatchOp::HeadsetEqSave:
+    case DispatchOp::HeadsetEqDelete:
+    case DispatchOp::MagicVoice:
+    case DispatchOp::HeadsetEqPreset:
+    case DispatchOp::MagicVoiceEnable:
+    case DispatchOp::MicrophoneSwitch:
+    case DispatchOp::HeadsetEqBand:
+    case DispatchOp::MicrophoneLevel:
+    case DispatchOp::HeadsetCustomEq:
+        return "headset voice pages";
+    case DispatchOp::DpiStageEnable:
+    case DispatchOp::DpiStageSelect:
+    case DispatchOp::MouseSettingsPage:
+    case DispatchOp::PointerPrecision:
+    case DispatchOp::ScrollByPages:
+    case DispatchOp::DpiStageValue:
+    case DispatchOp::PointerSpeed:
+    case DispatchOp::ScrollSpeed:
+    case DispatchOp::DoubleClickTime:
+    case DispatchOp::LiveDpiStage:
+    case DispatchOp::DpiStageTyped:
+        return "mouse settings page";
+    default:
+        return nullptr;
+    }
+}
+
+bool IsLightPageOp(DispatchOp op)
+{
+    switch (op) {
+    case DispatchOp::TakeCollectedColour:
+    case DispatchOp::TakeMusicCollectedColour:
+    case DispatchOp::CustomLightColour:
+    case DispatchOp::CloseMusicBackgroundColour:
+    case DispatchOp::LightDirection:
+    case DispatchOp::LightColourful:
+    case DispatchOp::MusicColourful:
+    case DispatchOp::MusicColourTarget:
+    case DispatchOp::LightBrightness:
+    case DispatchOp::LightSpeed:
+    case DispatchOp::LightMode:
+    case DispatchOp::CustomLightMode:
+    case DispatchOp::LightGroupMode:
+    case DispatchOp::MusicStyle:
+    case DispatchOp::LightColour:
+    case DispatchOp::MusicColour:
+    case DispatchOp::LightChannelTyped:
+    case DispatchOp::MusicChannelTyped:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CMainWnd::Notify(TNotifyUI& msg)
+{
+    const QString& type = msg.sType;
+    const NotifyRoute route = RouteOfType(type);
+    if (route != NotifyRoute::Timer)
+        trace(type + QLatin1Char(' ') + msg.SenderName());
+    // These two have handlers of their own.
+    if (type == QLatin1String(notify::kItemActivate)) {
+        OnItemActivate(msg);
+        return;
+    }
+    if (type == QLatin1String(notify::kSetFocus)) {
+        OnSetFocus(msg);
+        return;
+    }
+    switch (route) {
+    case NotifyRoute::WindowInit:
+        OnWindowInit();
+        break;
+    case NotifyRoute::WindowSize:
+        OnWindowSize();
+        break;
+    case NotifyRoute::Click:
+        if (!OnClick(msg))
+            DispatchRows(route, msg);
+        break;
+    case NotifyRoute::Timer:
+    case NotifyRoute::Ignored:
+    case NotifyRoute::Swallowed:
+    case NotifyRoute::Unknown:
+        break;
+    default:
+        DispatchRows(route, msg);
+        break;
+    }
+    if (PassedOn(route))
+        WindowImplBase::Notify(msg);
+}
+
+int CMainWnd::CurrentDeviceClass() const
+{
+    CCorvaneUSBDevice* device = CurrentDevice();
+    return device ? device->ClassKind() : 0;
+}
+
+void CMainWnd::DispatchRows(NotifyRoute route, TNotifyUI& msg)
+{
+    for (const DispatchHit& hit : MatchDispatch(route, msg.SenderName())) {
+        if (hit.op == DispatchOp::None || !KindMeets(hit.needs, CurrentDeviceClass()))
+            continue;
+        if (route == NotifyRoute::Select && ActsOnSelectionOnly(hit.op) && msg.wParam == 0)
+            continue;
+        if (detail::g_dispatchReached)
+            detail::g_dispatchReached(hit.op, hit.arg);
+        RunDispatchOp(hit, msg);
+    }
+}
+
+void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
+{
+    CCorvaneUSBDevice* device = CurrentDevice();
+    auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
+    if (const char* placeholder = PlaceholderPage(hit.op)) {
+        if (hit.op == DispatchOp::ShootImport || hit.op == DispatchOp::ShootExport)
+            PickShootingFile(hit.op == DispatchOp::ShootExport);
+        RouteToPagePlaceholder(placeholder, hit, msg);
+        return;
+    }
+    if (IsLightPageOp(hit.op)) {
+        RouteToLightPage(device, hit, msg);
+        return;
+    }
+    switch (hit.op) {
+    case DispatchOp::KeyClick:
+        KeyClickFlow(device, hit.arg);
+        break;
+    case DispatchOp::OpenControlPanel:
+        OpenControlPanel(hit.arg);
+        break;
+    case DispatchOp::OpenDpiPalette:
+        OpenDpiPalette(hit.arg);
+        break;
+    case DispatchOp::RestoreDefaults:
+        RestoreDeviceDefaults();
+        break;
+    case DispatchOp::ClearRepeatTest:
+        if (auto* box = device->findChild<QTextEdit*>(QStringLiteral("repeat_input_richedit")))
+            box->clear();
+        break;
+    case DispatchOp::ProfileAdd:
+    case DispatchOp::ProfileDelete:
+    case DispatchOp::ProfileCopy:
+    case DispatchOp::ProfileExport:
+    case DispatchOp::ProfileImport:
+    case DispatchOp::DeviceReset:
+    case DispatchOp::ProfileRename:
+    case DispatchOp::ProfileFunctionPanel:
+        RunProfileRow(hit.op);
+        break;
+    case DispatchOp::ProfileChosen:
+        SetTimer(kTimerProfileApply, 400);
+        break;
+    // The key page applies every choice itself the moment it is made (the key save flow) and
+    // keeps its write button's state; the window gives the device selection back.
+    case DispatchOp::KeySave:
+    case DispatchOp::KeyDefault:
+    case DispatchOp::KeySaveAfterChange:
+    case DispatchOp::KeyCombination:
+        LockDeviceSelection(false, false);
+        break;
+    case DispatchOp::KeyCancel:
+        LockDeviceSelection(false, true);
+        break;
+    case DispatchOp::KeyWriteAll:
+    case DispatchOp::KeyFunctionGroup:
+    case DispatchOp::KeyMacroEndMode:
+    case DispatchOp::OnScreenKeyboard:
+        break;
+    // The macro editor handles its own buttons and list; it asks, tells, picks files and locks the
+    // device selection through the window (BindMacroEditors).
+    case DispatchOp::MacroRecordStart:
+    case DispatchOp::MacroRecordStop:
+    case DispatchOp::MacroAdd:
+    case DispatchOp::MacroDelete:
+    case DispatchOp::MacroRename:
+    case DispatchOp::MacroSave:
+    case DispatchOp::MacroCancel:
+    case DispatchOp::MacroExport:
+    case DispatchOp::MacroImport:
+    case DispatchOp::MacroInsertHorizontalMove:
+    case DispatchOp::MacroInsertVerticalMove:
+    case DispatchOp::MacroChosen:
+        break;
+    case DispatchOp::MacroMoveAction:
+        LockDeviceSelection(false, false);
+        break;
+    case DispatchOp::MacroPauseLeft:
+        if (auto* editor = device->findChild<CMacroControlUI*>())
+            editor->Notify(msg.sType, msg.pSender);
+        break;
+    case DispatchOp::SameMode:
+        SameMode();
+        break;
+    case DispatchOp::DeviceStep:
+    case DispatchOp::DeviceTabs:
+        if (deviceList_)
+            deviceList_->HandleNotify(msg);
+        break;
+    case DispatchOp::OpenMusicStyles:
+        OpenMusicWindow();
+        break;
+    case DispatchOp::PollingRate:
+        if (keyboard) {
+            keyboard->SetPollingRate(hit.arg);
+            keyboard->WriteSettings(0, 0);
+            api_->NoteChanges();
+        } else {
+            RouteToPagePlaceholder("mouse settings page", hit, msg);
+        }
+        break;
+    case DispatchOp::RepeatDelay:
+        keyboard->SetRepeatDelay(hit.arg);
+        api_->NoteChanges();
+        break;
+    case DispatchOp::KeyboardFlag:
+        SetKeyboardFlag(keyboard, hit.arg, msg.wParam != 0);
+        break;
+    case DispatchOp::RepeatRate:
+        keyboard->SetRepeatRate(static_cast<int>(msg.wParam));
+        api_->NoteChanges();
+        break;
+    case DispatchOp::PageTab:
+        ShowPageTab(device, hit.arg);
+        break;
+    case DispatchOp::ColourChannelLabel:
+        ShowColourChannel(hit.arg, static_cast<int>(msg.wParam));
+        break;
+    case DispatchOp::LiveDpiEdit:
+        ShowDpiInEdit(hit.arg, static_cast<int>(msg.wParam));
+        break;
+    case DispatchOp::DpiEditTyped:
+        TakeTypedDpi(msg.pSender, hit.arg);
+        break;
+    case DispatchOp::KeyTextLeft:
+        SendMessage(WM_TEXT_HOOK_MSG, 0, 0);
+        break;
+    case DispatchOp::PictureSelection:
+        // The picture marks the keys its band covered; the pages read the marks when they act.
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace orvid

@@ -1,0 +1,22 @@
+// Where the window's dispatch hands the rows of the pages it does not carry out itself: the
+// lighting page with its music controls, and the pages still to come (mouse settings and DPI
+// stages, shooting page, headset voice pages). Each page plugs in here and nowhere else.
+#pragma once
+
+#include "app/dispatch_table.h"
+
+#include <cstdint>
+
+namespace orvid {
+
+class CCorvaneUSBDevice;
+struct TNotifyUI;
+
+// A row of the lighting page or its music controls, for the current device (none for the rows of
+// the music light that need no device). `value` is the notification's first value.
+void RouteToLightPage(CCorvaneUSBDevice* device, const DispatchHit& hit, const TNotifyUI& msg);
+
+// A row of a page that is not built yet: traced, nothing else.
+void RouteToPagePlaceholder(const char* page, const DispatchHit& hit, const TNotifyUI& msg);
+
+} // namespace orvid

@@ -1,0 +1,456 @@
+// The main window's dispatch, driven through the notification bridge in process with the
+// simulator's keyboard, mouse and headset: which operation a notification reaches for the current
+// device's kind, what the keyboard's settings rows leave on the keyboard, the flows that ask the
+// user, the desktop's settings programs, and macros through the file pickers.
+#include "app/device_option.h"
+#include "app/dispatch_table.h"
+#include "app/file_pickers.h"
+#include "app/indexed_name.h"
+#include "app/main_wnd.h"
+#include "app/text_fill.h"
+#include "devices/corvane_keyboard_device.h"
+#include "pages/device_profile_ui.h"
+#include "pages/macro_control.h"
+#include "platform/ui_language.h"
+#include "platform/ui_message_box.h"
+#include "platform/ui_window.h"
+#include "profiles/data_folders.h"
+#include "profiles/json_file_helper.h"
+#include "tests/devsim/devsim_fixture.h"
+#include "tests/shell/program_setup.h"
+#include "tests/shell/qt_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace orvid;
+using orvid::test::SetUpProgram;
+using orvid::test::WaitFor;
+
+namespace orvid::detail {
+extern std::function<void(DispatchOp op, int arg)> g_dispatchReached;
+extern std::function<bool(const QString& program, const QStringList& arguments)> g_startProgram;
+} // namespace orvid::detail
+
+namespace {
+
+TEST(SplitIndexedName, CutsAtTheLastUnderscore)
+{
+    struct Case
+    {
+        const char* name;
+        bool indexed;
+        const char* prefix;
+        int number;
+    } const cases[] = {
+        {"key_12", true, "key_", 12},
+        {"DPI_color_option_3", true, "DPI_color_option_", 3},
+        {"key_x", true, "key_", 0},
+        {"key_7a", true, "key_", 7},
+        {"key_", true, "key_", 0},
+        {"closebtn", false, "", 0},
+        {"velto_DPI_edit_99999999999", true, "velto_DPI_edit_", 2147483647},
+    };
+    for (const Case& c : cases) {
+        const IndexedName split = SplitIndexedName(QString::fromLatin1(c.name));
+        EXPECT_EQ(split.indexed, c.indexed) << c.name;
+        EXPECT_EQ(split.prefix, QString::fromLatin1(c.prefix)) << c.name;
+        EXPECT_EQ(split.number, c.number) << c.name;
+    }
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.running());
+        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+        SetUpProgram();
+        // An earlier test's window ended the application's loop on closing: let it run again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        QDir(DeviceDataFolder(QStringLiteral("keyboard"))).removeRecursively();
+        QFile::remove(UserDataFolder() + QStringLiteral("color_option_info.config"));
+        detail::g_messageBoxShown = [this](QWidget* window) {
+            auto* wnd = static_cast<WindowImplBase*>(window);
+            told.push_back(wnd->FindControl<QLabel>(QStringLiteral("MessageText"))->text());
+            auto* cancel = wnd->FindControl<QAbstractButton>(QStringLiteral("cancel_btn"));
+            const bool asked = cancel && cancel->isVisible();
+            wnd->FindControl<QAbstractButton>(
+                   QString::fromLatin1(asked && answer == 0 ? "cancel_btn" : "confirm_btn"))
+                ->click();
+        };
+        detail::g_filePicker = [this](FileKind kind, bool save) {
+            pickedKinds.push_back({kind, save});
+            return picked;
+        };
+        detail::g_dispatchReached = [this](DispatchOp op, int arg) { reached.push_back({op, arg}); };
+        detail::g_startProgram = [this](const QString& program, const QStringList& arguments) {
+            started << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            return true;
+        };
+        for (const char* device : {"keyboard", "mouse", "headset"})
+            sim.run({"plug", device});
+        wnd = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 1000, 640), false));
+        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return Device(1) && Device(2) && Device(7) && Keyboard()->LoadCount() > 0 &&
+                   wnd->DeviceList().Tabs().size() >= 3;
+        }));
+        ASSERT_TRUE(MakeCurrent(1));
+    }
+    void TearDown() override
+    {
+        detail::g_messageBoxShown = nullptr;
+        detail::g_filePicker = nullptr;
+        detail::g_dispatchReached = nullptr;
+        detail::g_startProgram = nullptr;
+        if (wnd && !wnd->IsDestroyed())
+            wnd->Close();
+        wnd.reset();
+    }
+    CCorvaneUSBDevice* Device(int cls)
+    {
+        for (CCorvaneUSBDevice* d : wnd->DeviceList().Devices().SnapshotAll())
+            if (d->ClassKind() == cls)
+                return d;
+        return nullptr;
+    }
+    CCorvaneKeyboardDevice* Keyboard() { return qobject_cast<CCorvaneKeyboardDevice*>(Device(1)); }
+    bool MakeCurrent(int cls)
+    {
+        const auto& tabs = wnd->DeviceList().Tabs();
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            if (tabs[i]->GetDevice() == Device(cls)) {
+                wnd->DeviceList().SelectTab(int(i));
+                return wnd->DeviceList().CurrentDevice() == Device(cls);
+            }
+        }
+        return false;
+    }
+    // The control of that name on the current device's page; one is made where the page has none.
+    QWidget* Sender(const char* name)
+    {
+        QWidget* page = wnd->DeviceList().CurrentDevice();
+        if (auto* w = page->findChild<QWidget*>(QString::fromLatin1(name)))
+            return w;
+        auto* made = new QPushButton(page);
+        made->setObjectName(QString::fromLatin1(name));
+        made->hide();
+        return made;
+    }
+    void Send(const char* type, const char* name, qint64 wParam = 0)
+    {
+        wnd->GetBridge()->SendNotify(Sender(name), QString::fromLatin1(type), wParam, 0);
+    }
+    QAbstractButton* Button(const char* name)
+    {
+        auto* b = Keyboard()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(b) << name;
+        return b;
+    }
+    QString Text(const char* key) { return CResourceManager::GetInstance().GetText(QString::fromLatin1(key)); }
+    Json::Value Stages()
+    {
+        return JsonFileHelper().ReadJsonFile(Keyboard()->GetProfilePath())["Device"][0u]["SystemStages"];
+    }
+
+    orvid::test::Devsim sim;
+    std::unique_ptr<CMainWnd> wnd;
+    std::vector<QString> told;
+    int answer = 0;
+    QString picked;
+    std::vector<std::pair<FileKind, bool>> pickedKinds;
+    std::vector<std::pair<DispatchOp, int>> reached;
+    QStringList started;
+};
+
+TEST_F(DispatchTest, EachNotificationReachesItsRowForTheCurrentDevicesKind)
+{
+    using enum DispatchOp;
+    using Reached = std::vector<std::pair<DispatchOp, int>>;
+    struct Case
+    {
+        const char* type;
+        const char* sender;
+        int kind; // class of the current device: 1 keyboard, 2 mouse, 7 headset
+        qint64 wParam;
+        Reached expected;
+    } const cases[] = {
+        {"click", "key_12", 1, 0, {{KeyClick, 12}}},
+        {"click", "key_x", 2, 0, {{KeyClick, 0}}},
+        {"click", "color_option_3", 1, 0, {{TakeCollectedColour, 3}}},
+        {"click", "DPI_color_option_2", 7, 0, {{OpenDpiPalette, 2}}},
+        {"click", "windowdeviceset_1", 1, 0, {{OpenControlPanel, 1}}},
+        {"click", "reset_repeat_btn", 1, 0, {{ClearRepeatTest, 0}}},
+        {"click", "reset_repeat_btn", 2, 0, {}},
+        {"click", "DEFAULT_BTN", 2, 0, {{RestoreDefaults, 0}}},
+        {"click", "key_butt_keysave", 7, 0, {}},
+        {"click", "macro_btn_export", 2, 0, {{MacroExport, 0}}},
+        {"click", "macro_btn_downbottom", 1, 0, {{MacroMoveAction, 3}}},
+        {"click", "macro_inset_moveleftkey_btn", 1, 0, {{MacroInsertHorizontalMove, 1}}},
+        {"click", "MACRO_INSET_MOVELEFTKEY_BTN", 1, 0, {}},
+        {"click", "shootdate_import_btn", 1, 0, {}},
+        {"click", "shootdate_import_btn", 2, 0, {{ShootImport, 0}}},
+        {"click", "bullet_selected_next", 2, 0, {{BulletStep, 1}}},
+        {"click", "custom_off_color_btn", 1, 0, {{CustomLightColour, 0}}},
+        {"click", "custom_off_color_btn", 2, 0, {}},
+        {"click", "hs_EQ_btn_save", 7, 0, {{HeadsetEqSave, 0}}},
+        {"click", "hs_EQ_btn_save", 1, 0, {}},
+        {"selectchanged", "polling_rate_option_2", 2, 1, {{PollingRate, 2}}},
+        {"selectchanged", "polling_rate_option_2", 1, 0, {}},
+        {"selectchanged", "6flag_option", 1, 0, {{KeyboardFlag, 2}}},
+        {"selectchanged", "winlockflag_option", 2, 1, {}},
+        {"selectchanged", "magic_option_4", 7, 1, {{MagicVoice, 4}}},
+        {"selectchanged", "key_ComBox_check_5", 1, 1, {{KeyCombination, 5}}},
+        {"selectchanged", "macro_Op_tab", 7, 1, {{PageTab, 3}}},
+        {"selectchanged", "synchro_device_select", 1, 1, {}},
+        {"selectchanged", "deng_7audiocolor_check", 7, 1, {{MusicColourful, 0}}},
+        {"valuechanged", "DPI_slider_3", 2, 800, {{DpiStageValue, 3}}},
+        {"valuechanged", "DPI_slider_3", 1, 800, {}},
+        {"valuechanged", "G_light_slider", 1, 9, {{ColourChannelLabel, 1}}},
+        {"valuechanged", "6533_MicMoniter_slider", 7, 9, {{MicrophoneLevel, 1}}},
+        {"movevaluechanged", "velto_DPI_slider_1", 1, 400, {{LiveDpiEdit, 1}}},
+        {"movevaluechanged", "DPI_slider_4", 2, 400, {{LiveDpiStage, 4}}},
+        {"itemselect", "keyset_function_combo", 1, 2, {{KeyFunctionGroup, 0}, {KeySaveAfterChange, 0}}},
+        {"itemselect", "keyset_mousekey_combo", 2, 2, {{KeySaveAfterChange, 0}}},
+        {"itemselect", "light_combo_custommodeSelect", 2, 2, {}},
+        {"itemselect", "custom_eq_name_combo", 7, 1, {{HeadsetCustomEq, 0}}},
+        {"colorchanged", "deng_audioColor_Pallet", 2, 0, {{MusicColour, 0}}},
+        {"killfocus", "velto_DPI_edit_2", 7, 0, {{DpiEditTyped, 2}}},
+        {"killfocus", "keyset_macro_cycle_edit", 1, 0, {{KeySaveAfterChange, 0}}},
+        {"killfocus", "deng_edit_G", 1, 0, {{LightChannelTyped, 1}}},
+        {"killfocus", "bullet_delay_eidt", 2, 0, {{BulletValueTyped, 2}}},
+        {"click_select_end", "mouse_device_key_light", 2, 0, {{PictureSelection, 2}}},
+        {"click_select_end", "mouse_device_key_light", 1, 0, {}},
+        {"itemclick", "keyset_function_combo", 1, 0, {}},
+        {"textchanged", "deng_edit_R", 1, 0, {}},
+        {"click_wpadd", "key_3", 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(MakeCurrent(c.kind)) << c.kind;
+        reached.clear();
+        Send(c.type, c.sender, c.wParam);
+        EXPECT_EQ(reached, c.expected) << c.type << " " << c.sender << " kind " << c.kind;
+    }
+}
+
+TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
+{
+    // Polling rate and the flags are in the keyboard's settings block; the repeat rate and delay
+    // only in the profile.
+    Button("polling_rate_option_2")->click();
+    Button("winlockflag_option")->click();
+    ASSERT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 25, 1) == std::vector<uint8_t>{2}; }));
+    EXPECT_EQ(sim.dump("keyboard", "params", 24, 1), std::vector<uint8_t>{1});
+    Button("winlockflag_option")->click();
+    EXPECT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 24, 1) == std::vector<uint8_t>{0}; }));
+    EXPECT_EQ(Stages()["PollingRate"].asInt(), 2);
+
+    Button("repeat_delay_check_3")->click();
+    auto* rate = Keyboard()->findChild<QAbstractSlider*>(QStringLiteral("repeat_rate_slider"));
+    ASSERT_TRUE(rate);
+    rate->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_TRUE(WaitFor([&] { return Stages()["Repeat"].asInt() == rate->maximum(); }));
+    EXPECT_EQ(Stages()["RepeatDelay"].asInt(), 3);
+
+    // The test box empties.
+    auto* box = Keyboard()->findChild<QTextEdit*>(QStringLiteral("repeat_input_richedit"));
+    ASSERT_TRUE(box);
+    box->setPlainText(QStringLiteral("aaaa"));
+    Button("reset_repeat_btn")->click();
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+}
+
+TEST_F(DispatchTest, PageTabsShowTheirPages)
+{
+    auto* functions = Keyboard()->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+    auto* keys = Keyboard()->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
+    ASSERT_TRUE(functions && keys);
+    struct Case
+    {
+        const char* tab;
+        int functionPage;
+        int keyPage;
+    } const cases[] = {{"system_Op_tab", 3, -1}, {"key_Op_tab", 0, 1}, {"macro_Op_tab", 1, -1}, {"deng_Op_tab", 0, 0}};
+    for (const Case& c : cases) {
+        Button(c.tab)->click();
+        EXPECT_EQ(functions->currentIndex(), c.functionPage) << c.tab;
+        if (c.keyPage >= 0) {
+            EXPECT_EQ(keys->currentIndex(), c.keyPage) << c.tab;
+        }
+        EXPECT_TRUE(Button(c.tab)->isChecked()) << c.tab;
+    }
+}
+
+TEST_F(DispatchTest, FlowsThatAskDoNothingWhenCancelled)
+{
+    const QString colours = UserDataFolder() + QStringLiteral("color_option_info.config");
+    auto writeColours = [&] {
+        QFile f(colours);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    };
+    auto macroCount = [&] { return Keyboard()->findChild<QListWidget*>(QStringLiteral("macro_name_list"))->count(); };
+    auto profileLight = [&] {
+        return JsonFileHelper().ReadJsonFile(Keyboard()->GetProfilePath())["Device"][0u]["LightInfo"];
+    };
+    // A changed light in the profile shows whether the profile was reset.
+    CKeyboardProfiledata& data = Keyboard()->ProfileData();
+    LightInfo changed = data.GetLightInfo();
+    changed.light = changed.light == 1 ? 2 : 1;
+    data.SetLightInfo(changed);
+    ASSERT_TRUE(Keyboard()->StoreProfile(false));
+    const Json::Value before = profileLight();
+    writeColours();
+    Button("macro_Op_tab")->click(); // the macro editor takes the keyboard's folder when shown
+    const int macros = macroCount();
+
+    struct Case
+    {
+        const char* button;
+        const char* asked;
+    } const cases[] = {{"device_reset_btn", "message_text_22"}, {"macro_btn_name_add", "message_text_28"}};
+    for (const Case& c : cases) {
+        told.clear();
+        answer = 0;
+        Button(c.button)->click();
+        ASSERT_FALSE(told.empty()) << c.button;
+        EXPECT_EQ(told.back(), Text(c.asked)) << c.button;
+    }
+    EXPECT_TRUE(QFile::exists(colours));
+    EXPECT_EQ(profileLight(), before);
+    EXPECT_EQ(macroCount(), macros);
+
+    answer = 1;
+    Button("device_reset_btn")->click();
+    EXPECT_FALSE(QFile::exists(colours));
+    EXPECT_NE(profileLight(), before);
+    Button("macro_btn_name_add")->click();
+    EXPECT_EQ(macroCount(), macros + 1);
+}
+
+TEST_F(DispatchTest, DesktopSettingsProgramsOrAMessage)
+{
+    const QString bin = QDir(qEnvironmentVariable("ORVID_TEST_ROOT")).filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QByteArray path = qgetenv("PATH");
+    struct Case
+    {
+        const char* program; // the one program on the PATH, or none
+        const char* button;
+        const char* started;
+    } const cases[] = {
+        {"xfce4-keyboard-settings", "windowdeviceset_0", "xfce4-keyboard-settings "},
+        {"systemsettings", "windowdeviceset_1", "systemsettings kcm_mouse"},
+        {nullptr, "windowdeviceset_0", nullptr},
+    };
+    for (const Case& c : cases) {
+        QDir(bin).removeRecursively();
+        QDir().mkpath(bin);
+        if (c.program) {
+            QFile f(QDir(bin).filePath(QString::fromLatin1(c.program)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", bin.toLocal8Bit());
+        started.clear();
+        told.clear();
+        Send("click", c.button);
+        qputenv("PATH", path);
+        if (c.started) {
+            EXPECT_EQ(started, QStringList{QString::fromLatin1(c.started)}) << c.button;
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_TRUE(started.isEmpty());
+            EXPECT_EQ(told, std::vector<QString>{Text("message_text_no_settings_program")});
+        }
+    }
+}
+
+TEST_F(DispatchTest, MacrosGoThroughThePickers)
+{
+    // A macro recorded earlier (keys a and b).
+    const QString recorded = QString::fromLocal8Bit(std::getenv("ORVID_SOURCE_DIR")) + "/tests/data/macros/recorded/";
+    const QString folder = DeviceDataFolder(QStringLiteral("keyboard"));
+    for (const QString& name : QDir(recorded).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(recorded + name, folder + name)) << name.toStdString();
+    answer = 1;
+    Button("macro_Op_tab")->click(); // the macro editor takes the keyboard's folder when shown
+    auto* list = Keyboard()->findChild<QListWidget*>(QStringLiteral("macro_name_list"));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+
+    // Export: the extension is added; the same name again is asked about, and cancelled leaves
+    // the file as it was.
+    const QString root = qEnvironmentVariable("ORVID_TEST_ROOT");
+    picked = QDir(root).filePath(QStringLiteral("mine"));
+    told.clear();
+    Button("macro_btn_export")->click();
+    const QString file = picked + QStringLiteral(".mac");
+    ASSERT_FALSE(pickedKinds.empty());
+    ASSERT_TRUE(QFile::exists(file)) << told.size() << " " << (told.empty() ? "" : told[0].toStdString());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(pickedKinds.back(), std::make_pair(FileKind::Macro, true));
+    QFile::resize(file, 1);
+    answer = 0;
+    Button("macro_btn_export")->click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], FillText(Text("message_text_overwrite"), QDir::toNativeSeparators(file)));
+    EXPECT_EQ(QFileInfo(file).size(), 1);
+
+    // Import, the extension in capitals: the macro is named after the file.
+    answer = 1;
+    Button("macro_btn_export")->click();
+    const QString upper = QDir(root).filePath(QStringLiteral("Game.MAC"));
+    ASSERT_TRUE(QFile::copy(file, upper));
+    picked = upper;
+    const int count = list->count();
+    Button("macro_btn_import")->click();
+    ASSERT_EQ(list->count(), count + 1);
+    EXPECT_EQ(list->item(count)->text(), QStringLiteral("Game"));
+    EXPECT_EQ(wnd->LastPickedName(), QStringLiteral("Game"));
+
+    // A file name of 15 characters is refused.
+    told.clear();
+    picked = QDir(root).filePath(QStringLiteral("abcdefghijk.mac"));
+    ASSERT_TRUE(QFile::copy(file, picked));
+    Button("macro_btn_import")->click();
+    EXPECT_EQ(told, std::vector<QString>{Text("message_text_32")});
+    EXPECT_EQ(list->count(), count + 1);
+}
+
+TEST(FilePickers, FiltersIgnoreCaseAndNamesLoseFolderAndExtension)
+{
+    SetUpProgram();
+    EXPECT_TRUE(FileKindFilter(FileKind::Macro).endsWith(QStringLiteral("(*.[mM][aA][cC])")));
+    EXPECT_TRUE(FileKindFilter(FileKind::Profile).endsWith(QStringLiteral("(*.[jJ][sS][oO][nN])")));
+    struct Case
+    {
+        const char* path;
+        const char* name;
+    } const cases[] = {
+        {"/a/b/game.mac", "game"}, {"C:\\x\\my.game.json", "my.game"}, {"/a/.mac", ".mac"}, {"plain", "plain"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PickedName(QString::fromLatin1(c.path)), QString::fromLatin1(c.name)) << c.path;
+}
+
+} // namespace
