@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -157,6 +158,14 @@ protected:
     void Send(const char* type, const char* name, qint64 wParam = 0)
     {
         wnd->GetBridge()->SendNotify(Sender(name), QString::fromLatin1(type), wParam, 0);
+    }
+    // The page's button when it has one (the user's click), else the notification alone.
+    void Press(const char* name)
+    {
+        if (auto* b = Keyboard()->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            b->click();
+        else
+            Send("click", name);
     }
     QAbstractButton* Button(const char* name)
     {
@@ -301,48 +310,83 @@ TEST_F(DispatchTest, PageTabsShowTheirPages)
 TEST_F(DispatchTest, FlowsThatAskDoNothingWhenCancelled)
 {
     const QString colours = UserDataFolder() + QStringLiteral("color_option_info.config");
-    auto writeColours = [&] {
-        QFile f(colours);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{}");
-    };
     auto macroCount = [&] { return Keyboard()->findChild<QListWidget*>(QStringLiteral("macro_name_list"))->count(); };
     auto profileLight = [&] {
         return JsonFileHelper().ReadJsonFile(Keyboard()->GetProfilePath())["Device"][0u]["LightInfo"];
     };
-    // A changed light in the profile shows whether the profile was reset.
-    CKeyboardProfiledata& data = Keyboard()->ProfileData();
-    LightInfo changed = data.GetLightInfo();
-    changed.light = changed.light == 1 ? 2 : 1;
-    data.SetLightInfo(changed);
-    ASSERT_TRUE(Keyboard()->StoreProfile(false));
-    const Json::Value before = profileLight();
-    writeColours();
+    // A changed light in the profile shows whether the profile took its defaults again; the
+    // colour collection file whether the reset removed it.
+    auto prepare = [&] {
+        CKeyboardProfiledata& data = Keyboard()->ProfileData();
+        LightInfo changed = data.GetLightInfo();
+        changed.light = changed.light == 1 ? 2 : 1;
+        data.SetLightInfo(changed);
+        ASSERT_TRUE(Keyboard()->StoreProfile(false));
+        QFile f(colours);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    };
     Button("macro_Op_tab")->click(); // the macro editor takes the keyboard's folder when shown
-    const int macros = macroCount();
+    struct State
+    {
+        Json::Value light;
+        bool colours;
+        int macros;
+        bool operator==(const State&) const = default;
+    };
+    auto state = [&] { return State{profileLight(), QFile::exists(colours), macroCount()}; };
 
     struct Case
     {
         const char* button;
         const char* asked;
-    } const cases[] = {{"device_reset_btn", "message_text_22"}, {"macro_btn_name_add", "message_text_28"}};
+        bool resetsProfile, removesColours;
+        int addsMacros;
+    } const cases[] = {
+        {"device_reset_btn", "message_text_22", true, true, 0},
+        {"default_btn", "message_text_22", true, false, 0},
+        {"macro_btn_name_add", "message_text_28", false, false, 1},
+    };
     for (const Case& c : cases) {
+        prepare();
+        const State before = state();
         told.clear();
         answer = 0;
-        Button(c.button)->click();
+        Press(c.button);
         ASSERT_FALSE(told.empty()) << c.button;
-        EXPECT_EQ(told.back(), Text(c.asked)) << c.button;
-    }
-    EXPECT_TRUE(QFile::exists(colours));
-    EXPECT_EQ(profileLight(), before);
-    EXPECT_EQ(macroCount(), macros);
+        EXPECT_EQ(told.front(), Text(c.asked)) << c.button;
+        EXPECT_TRUE(state() == before) << c.button << " cancelled";
 
-    answer = 1;
-    Button("device_reset_btn")->click();
-    EXPECT_FALSE(QFile::exists(colours));
-    EXPECT_NE(profileLight(), before);
-    Button("macro_btn_name_add")->click();
-    EXPECT_EQ(macroCount(), macros + 1);
+        answer = 1;
+        Press(c.button);
+        const State after = state();
+        EXPECT_EQ(after.light != before.light, c.resetsProfile) << c.button;
+        EXPECT_EQ(!after.colours, c.removesColours) << c.button;
+        EXPECT_EQ(after.macros - before.macros, c.addsMacros) << c.button;
+    }
+}
+
+TEST_F(DispatchTest, TypedDpiIsKeptWithinItsRange)
+{
+    auto* edit = new QLineEdit(Keyboard());
+    edit->setObjectName(QStringLiteral("velto_DPI_edit_2"));
+    auto* slider = new QSlider(Keyboard());
+    slider->setObjectName(QStringLiteral("velto_DPI_slider_2"));
+    slider->setRange(0, 10000);
+    struct Case
+    {
+        const char* typed;
+        int shown;
+    } const cases[] = {{"100", 200}, {"9000", 6500}, {"abc", 200}, {"1600", 1600}, {"99999999999999", 6500}};
+    for (const Case& c : cases) {
+        edit->setText(QString::fromLatin1(c.typed));
+        wnd->GetBridge()->SendNotify(edit, QStringLiteral("killfocus"));
+        EXPECT_EQ(edit->text(), QString::number(c.shown)) << c.typed;
+        EXPECT_EQ(slider->value(), c.shown) << c.typed;
+    }
+    // Dragging the slider shows its value in the edit.
+    wnd->GetBridge()->SendNotify(slider, QStringLiteral("movevaluechanged"), 3200);
+    EXPECT_EQ(edit->text(), QStringLiteral("3200"));
 }
 
 TEST_F(DispatchTest, DesktopSettingsProgramsOrAMessage)
