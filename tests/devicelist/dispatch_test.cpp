@@ -277,6 +277,11 @@ TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
     rate->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_TRUE(WaitFor([&] { return Stages()["Repeat"].asInt() == rate->maximum(); }));
     EXPECT_EQ(Stages()["RepeatDelay"].asInt(), 3);
+    auto* delayShown = Keyboard()->findChild<QLabel*>(QStringLiteral("repeat_delay_time_label1"));
+    ASSERT_TRUE(delayShown);
+    EXPECT_TRUE(delayShown->text().endsWith(QStringLiteral("1000ms"))) << delayShown->text().toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Button(qPrintable(QStringLiteral("repeat_delay_check_%1").arg(i)))->isChecked(), i == 3) << i;
 
     // The test box empties.
     auto* box = Keyboard()->findChild<QTextEdit*>(QStringLiteral("repeat_input_richedit"));
