@@ -1,10 +1,12 @@
 #include "app/startup_probe.h"
 
 #include "app/device_option.h"
+#include "app/light_sync.h"
 #include "app/main_wnd.h"
 #include "app/windows/music_wnd.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
+#include "devices/device_light_record.h"
 #include "pages/key_set_control.h"
 #include "pages/macro_control.h"
 #include "platform/ui_menu.h"
@@ -213,6 +215,40 @@ void SaveKeyboardLights(CMainWnd* window, const QString& dir)
     }
 }
 
+// Synchronised lighting: the keyboard's spectrum handed to every device with the sync button, then
+// each synchronised device's page a moment later, lit in the colour they share:
+// light_sync_<folder name>.png.
+void SaveLightSync(CMainWnd* window, const QString& dir)
+{
+    CDeviceList& devices = window->DeviceList();
+    const auto firstOpen = [&devices](DeviceClass cls) -> CCorvaneUSBDevice* {
+        for (CCorvaneUSBDevice* d : devices.Devices().Snapshot(cls)) {
+            if (d->IsOpen())
+                return d;
+        }
+        return nullptr;
+    };
+    CCorvaneUSBDevice* keyboard = firstOpen(DeviceClass::Keyboard);
+    if (!keyboard)
+        return;
+    DeviceLightState record = ReadLightRecord(*keyboard);
+    record.mode = CodeOfSharedMode(SyncCodeColumn::Keyboard, SyncLightMode::Spectrum);
+    record.level = 9;
+    record.speed = 0;
+    record.colourful = 1;
+    ApplyLightRecord(*keyboard, record);
+    devices.SelectTab(devices.TabIndexOf(keyboard));
+    if (!window->SameMode())
+        return;
+    for (DeviceClass cls : {DeviceClass::Keyboard, DeviceClass::Mouse, DeviceClass::MousePad}) {
+        if (CCorvaneUSBDevice* device = firstOpen(cls)) {
+            devices.SelectTab(devices.TabIndexOf(device));
+            Wait(300);
+            Save(window, dir, QStringLiteral("light_sync_%1.png").arg(device->GetDeviceFolderName()));
+        }
+    }
+}
+
 void TakeScreenshots(CMainWnd* window, const QString& dir)
 {
     QDir().mkpath(dir);
@@ -249,6 +285,7 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
         }
     }
     window->ApplyLanguage(language < 0 ? 0 : language);
+    SaveLightSync(window, dir);
     window->Close();
 }
 
