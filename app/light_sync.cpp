@@ -106,6 +106,7 @@ void CLightSync::SetAllLeds(const SyncColour& colour)
             for (int light = 0; light < device->GetLightCount(); ++light) {
                 device->SetLightColour(light, entry);
             }
+            device->WakeLightFrames(); // streams the colours (does nothing while the timer runs)
         });
     }
 }
@@ -118,30 +119,41 @@ void CLightSync::LightSyncWorker(const platform::WorkerContext& context)
     // The steps run on the light clock's ticks; the worker sleeps through the ticks between two
     // steps (the pace of the shared mode at its speed level).
     Clock::time_point lastStep = Clock::now();
+    // New settings from SameMode step at once, so the devices it synchronised start from the
+    // shared colour.
+    bool stepNow = false;
     for (;;) {
         if (!AnySynchronised()) {
-            if (platform::Event::waitAny(events, kIdleCheck) == kStopped) {
+            const int woke = platform::Event::waitAny(events, kIdleCheck);
+            if (woke == kStopped) {
                 break;
             }
+            stepNow = woke == kWoken;
             lastStep = Clock::now();
             continue;
         }
         const SharedLightSettings settings = Settings();
-        const int ticks = settings.mode < kSyncLightModes
-                              ? std::max(SyncPaceTicks(SyncLightMode(settings.mode), settings.speed), 1)
-                              : 1;
-        const Clock::time_point due = lastStep + duration_cast<Clock::duration>(kTick * ticks);
-        const Clock::time_point now = Clock::now();
-        const milliseconds wait = due > now ? ceil<milliseconds>(due - now) : milliseconds(0);
-        const int woke = platform::Event::waitAny(events, wait);
-        if (woke == kStopped) {
-            break;
+        if (stepNow) {
+            stepNow = false;
+            lastStep = Clock::now();
+        } else {
+            const int ticks = settings.mode < kSyncLightModes
+                                  ? std::max(SyncPaceTicks(SyncLightMode(settings.mode), settings.speed), 1)
+                                  : 1;
+            const Clock::time_point due = lastStep + duration_cast<Clock::duration>(kTick * ticks);
+            const Clock::time_point now = Clock::now();
+            const milliseconds wait = due > now ? ceil<milliseconds>(due - now) : milliseconds(0);
+            const int woke = platform::Event::waitAny(events, wait);
+            if (woke == kStopped) {
+                break;
+            }
+            if (woke == kWoken) {
+                stepNow = true;
+                continue;
+            }
+            // After a long stall, no burst of steps to catch up.
+            lastStep = due + seconds(1) < Clock::now() ? Clock::now() : due;
         }
-        if (woke == kWoken) {
-            continue; // new settings: the next step is due on their pace
-        }
-        // After a long stall, no burst of steps to catch up.
-        lastStep = due + seconds(1) < Clock::now() ? Clock::now() : due;
         if (const std::optional<SyncColour> colour = m_steps.Step(settings, platform::tickCount())) {
             SetAllLeds(*colour);
             m_stepsRun.fetch_add(1);

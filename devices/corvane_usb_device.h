@@ -259,8 +259,8 @@ public:
     void SetPollingPaused(int paused) { m_pollingPaused.store(paused); }
     int GetPollingPaused() const { return m_pollingPaused.load(); }
     // The light-sync flag, kept on the command channel: set while the main window's light
-    // synchronisation drives the lights (the light thread stands still then, and the frame timer
-    // streams the colours it writes). Any thread.
+    // synchronisation drives the lights (the light thread stands still then, and the frame timer,
+    // once woken, streams the colours it writes). Any thread.
     void SetLightSync(int flag);
     int GetLightSync() const { return m_channel.lightSyncFlag().load(); }
 

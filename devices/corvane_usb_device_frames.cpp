@@ -46,10 +46,9 @@ bool CCorvaneUSBDevice::StreamsLightFrames() const
 
 void CCorvaneUSBDevice::SetLightSync(int flag)
 {
+    // The synchronised lighting wakes the frame timer once it has written its first colours, so the
+    // first frame sent carries them rather than the device's own.
     m_channel.lightSyncFlag().store(flag);
-    if (flag != 0) {
-        WakeLightFrames(); // the synchronised colours are streamed from now on
-    }
 }
 
 void CCorvaneUSBDevice::WakeLightFrames()

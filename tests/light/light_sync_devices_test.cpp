@@ -143,9 +143,11 @@ TEST_F(LightSyncDevicesTest, KeyboardAndMouseCycleInStepUntilOneIsUnplugged)
     EXPECT_EQ(mouse->GetLightMode(), 1); // the mouse's spectrum
     EXPECT_EQ(ReadLightRecord(*mouse).level, 9);
 
+    // Once the first shared colour reached both (a frame of the keyboard's own effect may go out
+    // as the synchronisation begins).
     ASSERT_TRUE(WaitFor([&] {
         const auto [k, m] = LastFrames();
-        return k != Rgb{} && m != Rgb{};
+        return k != Rgb{} && k == m;
     }));
     std::set<int> seen;
     int same = 0, samples = 0;
