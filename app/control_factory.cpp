@@ -20,6 +20,7 @@
 #include "pages/hand_img_button.h"
 #include "pages/hand_img_select_button.h"
 #include "pages/key_set_control.h"
+#include "pages/light_control.h"
 #include "pages/macro_control.h"
 #include "pages/mp_device_power.h"
 #include "pages/redio_macro_button.h"

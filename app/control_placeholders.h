@@ -17,14 +17,6 @@ public:
     using QWidget::QWidget;
 };
 
-// lighting page
-class CLightControlUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // shooting page
 class CShootControlUI : public QWidget
 {

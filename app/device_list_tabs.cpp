@@ -7,6 +7,7 @@
 #include "app/main_wnd.h"
 #include "device_io/command_set.h"
 #include "devices/corvane_usb_device.h"
+#include "pages/light_control.h"
 #include "pages/macro_control.h"
 #include "pages/mp_device_power.h"
 #include "platform/settings_store.h"
@@ -252,11 +253,10 @@ void CDeviceList::SetSeveralDevices(bool several)
 {
     m_several = several;
     for (CCorvaneUSBDevice* device : m_devices.SnapshotAll()) {
-        // The light page offers "deng_same_mode" only while several devices are shown.
-        if (QWidget* same = device->findChild<QWidget*>(QStringLiteral("deng_same_mode")))
-            same->setVisible(several);
-        if (QWidget* page = device->GetLightPage())
-            page->setProperty("severalDevices", several);
+        // The lighting page offers "deng_same_mode" in the modes that share a light while several
+        // devices are shown.
+        if (auto* page = qobject_cast<CLightControlUI*>(device->GetLightPage()))
+            page->SetSeveralDevices(several);
         if (!several)
             device->SetLightSync(0);
     }

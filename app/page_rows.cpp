@@ -1,6 +1,7 @@
 #include "app/page_rows.h"
 
 #include "devices/corvane_usb_device.h"
+#include "pages/light_control.h"
 #include "platform/trace.h"
 #include "platform/ui_notify.h"
 
@@ -35,12 +36,17 @@ bool LeavesLightSync(DispatchOp op)
 
 void RouteToLightPage(CCorvaneUSBDevice* device, const DispatchHit& hit, const TNotifyUI& msg)
 {
-    // A change the user makes on the lighting page takes the device out of synchronised lighting.
+    TraceRow("lighting page", hit, msg);
+    // The current device's lighting page acts on its own controls: it changes the device's light
+    // record and takes the device out of synchronised lighting where the change asks for it.
+    auto* page = device ? qobject_cast<CLightControlUI*>(device->GetLightPage()) : nullptr;
+    if (page && msg.pSender && page->isAncestorOf(msg.pSender)) {
+        page->Notify(msg.sType, msg.pSender, msg.wParam);
+        return;
+    }
+    // A device without a lighting page: the change still takes it out of synchronised lighting.
     if (device && LeavesLightSync(hit.op))
         device->SetLightSync(0);
-    // The lighting page's controls act on the page itself; the window only takes the device out
-    // of synchronised lighting.
-    TraceRow("lighting page", hit, msg);
 }
 
 void RouteToPagePlaceholder(const char* page, const DispatchHit& hit, const TNotifyUI& msg)

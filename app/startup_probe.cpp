@@ -8,6 +8,7 @@
 #include "devices/corvane_usb_device.h"
 #include "devices/device_light_record.h"
 #include "pages/key_set_control.h"
+#include "pages/light_control.h"
 #include "pages/macro_control.h"
 #include "platform/ui_menu.h"
 #include "platform/window_messages.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace orvid {
 namespace {
@@ -169,6 +171,37 @@ void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
     }
 }
 
+// The lighting page of the keyboard and the mouse in the modes that show more than the usual
+// controls (shown on the page only, nothing stored): lightpage_<folder>_mode<N>.png.
+void SaveLightPages(CMainWnd* window, const QString& dir, const QString& suffix)
+{
+    struct Shot
+    {
+        int kind;
+        std::initializer_list<int> modes;
+    };
+    const Shot shots[] = {{1, {3, 17, 20, 29}}, {2, {0, 11}}};
+    CDeviceList& devices = window->DeviceList();
+    for (const Shot& shot : shots) {
+        for (int i = 0; i < int(devices.Tabs().size()); ++i) {
+            CDeviceOptionUI* tab = devices.Tabs()[size_t(i)];
+            CCorvaneUSBDevice* device = tab->GetDevice();
+            auto* page = device ? qobject_cast<CLightControlUI*>(device->GetLightPage()) : nullptr;
+            if (!tab->IsShown() || !page || device->ClassKind() != shot.kind)
+                continue;
+            devices.SelectTab(i);
+            const int shown = page->GetMode();
+            for (int mode : shot.modes) {
+                page->SelectMode(mode);
+                Save(window, dir,
+                     QStringLiteral("lightpage_%1_mode%2%3.png").arg(device->GetDeviceFolderName()).arg(mode).arg(suffix));
+            }
+            page->SelectMode(shown);
+            break;
+        }
+    }
+}
+
 // Waits while the program goes on (timers, the light thread, the picture).
 void Wait(int ms)
 {
@@ -257,11 +290,13 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     Save(window, dir, QStringLiteral("main.png"));
     SaveDevicePages(window, dir, QString());
     SaveKeyPages(window, dir, QString());
+    SaveLightPages(window, dir, QString());
     SaveKeyboardLights(window, dir);
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
     SaveDevicePages(window, dir, QStringLiteral("_en"));
     SaveKeyPages(window, dir, QStringLiteral("_en"));
+    SaveLightPages(window, dir, QStringLiteral("_en"));
     window->ApplyLanguage(language < 0 ? 0 : language);
     window->SetDPI(144);
     Save(window, dir, QStringLiteral("main_dpi144.png"));

@@ -38,6 +38,7 @@ void CCorvaneKeyboardDevice::InitDevicePage()
     MarkKeyButtons();
     BindKeyPage();
     BindMacroEditor();
+    BindLightPage();
 }
 
 void CCorvaneKeyboardDevice::BindKeyPage()

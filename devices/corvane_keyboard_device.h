@@ -23,6 +23,7 @@
 namespace orvid {
 
 class CKeySetControlUI;
+class CLightControlUI;
 class CMacroControlUI;
 
 class CCorvaneKeyboardDevice : public CCorvaneUSBDevice
@@ -209,6 +210,26 @@ public:
     std::vector<uint32_t> GetCustomColours() const;
     // Changes one position's custom colour; in mode 20 the colours are written to the keyboard.
     void SetCustomColour(int position, uint32_t entry);
+
+    // ---- the lighting page (corvane_keyboard_device_light_page.cpp) ----
+    // The device page's lighting page, or none.
+    CLightControlUI* LightPage() const;
+    // The page's kind, modes, custom groups and handlers.
+    void BindLightPage();
+    void ShowLightModesOnPage();
+    // The profile's light record and music light record on the page.
+    void ShowLightOnPage();
+    // A light record from the page (or another caller): stored in the profile and saved (a failed
+    // save told to the user when `tellUser`), handed to the effects, written into the settings
+    // block. `leavesSync`: the keyboard leaves synchronised lighting first. False when the profile
+    // could not be saved.
+    bool StoreLightInfo(const LightInfo& light, bool leavesSync, bool tellUser);
+    // The music light record: stored in the profile, saved, the profile's light applied again.
+    bool StoreMusicLight(const AudioLightInfo& music, bool tellUser);
+    // Custom colour group `group` (0-15) becomes the light record's; its colours are read again.
+    void SelectCustomGroup(int group);
+    // The settings block with the profile's light values, written to the keyboard on the job queue.
+    void SendLightSettings();
 
     // The light number of a key position (key-light table); -1 when it has none below 170.
     int LightNumberOf(int position) const;

@@ -193,6 +193,8 @@ void CCorvaneKeyboardDevice::ApplyProfileToPage()
     LoadLightLists();
     ShowOptionsOnPage();
     ShowKeyFunctions();
+    ShowLightModesOnPage();
+    ShowLightOnPage();
 }
 
 void CCorvaneKeyboardDevice::LoadLightLists()

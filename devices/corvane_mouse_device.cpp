@@ -21,4 +21,10 @@ bool CCorvaneMouseDevice::IsLinked()
     return IsOpen() && IsReceiverMode() && queryLink(m_channel);
 }
 
+void CCorvaneMouseDevice::BindDevicePage()
+{
+    CCorvaneUSBDevice::BindDevicePage();
+    BindLightPage(kClassKind, 4, 4);
+}
+
 } // namespace orvid

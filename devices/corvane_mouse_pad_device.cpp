@@ -14,4 +14,10 @@ CCorvaneMousePadDevice::~CCorvaneMousePadDevice()
     StopThreads();
 }
 
+void CCorvaneMousePadDevice::BindDevicePage()
+{
+    CCorvaneUSBDevice::BindDevicePage();
+    BindLightPage(kClassKind, 4, 4);
+}
+
 } // namespace orvid

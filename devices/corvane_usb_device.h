@@ -328,6 +328,10 @@ protected:
     void BindKeyPanel(QWidget* panel);
     // The first descendant whose class name is `className` (named `name` when given).
     QWidget* FindControlOfClass(const char* className, const QString& name = QString()) const;
+    // Binds the page's lighting page for a device class without a profile of its own: the page's
+    // device kind, the slot's mode names, the slider maxima; the page shows and changes the light
+    // state.
+    void BindLightPage(int pageKind, int brightnessMax, int speedMax);
     // Fills every light with one colour entry.
     void FillLights(uint32_t entry);
     // After the light colours changed (under the colour lock): counts the change and, while the

@@ -14,4 +14,10 @@ CCorvaneVO6533Device::~CCorvaneVO6533Device()
     StopThreads();
 }
 
+void CCorvaneVO6533Device::BindDevicePage()
+{
+    CCorvaneUSBDevice::BindDevicePage();
+    BindLightPage(kClassKind, 4, 4);
+}
+
 } // namespace orvid

@@ -19,6 +19,9 @@ public:
 
     QString GetClass() const override { return QString::fromLatin1(kClassName); }
     int ClassKind() const override { return kClassKind; }
+
+    // The page's picture and its lighting page (brightness and speed 0-4).
+    void BindDevicePage() override;
 };
 
 } // namespace orvid

@@ -1,5 +1,6 @@
 #include "platform/ui_builder.h"
 
+#include "platform/ui_colour_palette.h"
 #include "platform/ui_language.h"
 
 #include <QDir>
@@ -29,6 +30,14 @@ QString& LastErrorText()
     return text;
 }
 
+// The UI library's own controls that Qt has no class for.
+QWidget* CreateStandardControl(const QString& className, QWidget* parent)
+{
+    if (className.compare(QLatin1String(CColorPaletteUI::kClassName), Qt::CaseInsensitive) == 0)
+        return new CColorPaletteUI(parent);
+    return nullptr;
+}
+
 class OrvidUiLoader : public QUiLoader
 {
 public:
@@ -43,6 +52,8 @@ public:
         QWidget* w = CControlFactory::GetInstance().CreateControl(className, parent);
         if (!w && callback_)
             w = callback_->CreateControl(className, parent);
+        if (!w)
+            w = CreateStandardControl(className, parent);
         if (!w)
             return QUiLoader::createWidget(className, parent, name);
         if (parent && w->parentWidget() != parent)

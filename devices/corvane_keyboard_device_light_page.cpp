@@ -1,0 +1,131 @@
+// CCorvaneKeyboardDevice: the lighting page. The page shows the profile's light record and music
+// light record; each change it makes is stored in the profile, saved, handed to the light effects
+// and written into the keyboard's settings block.
+#include "devices/corvane_keyboard_device.h"
+
+#include "device_io/command_set.h"
+#include "input_audio/music_triple.h"
+#include "pages/light_control.h"
+#include "platform/trace.h"
+
+namespace orvid {
+
+namespace {
+
+// Brightness levels 0-9 and speeds 0-4 on the keyboard's sliders.
+constexpr int kBrightnessMax = 9;
+constexpr int kSpeedMax = kMaxKeyboardSpeed;
+
+} // namespace
+
+CLightControlUI* CCorvaneKeyboardDevice::LightPage() const
+{
+    return findChild<CLightControlUI*>();
+}
+
+void CCorvaneKeyboardDevice::BindLightPage()
+{
+    CLightControlUI* page = LightPage();
+    if (!page) {
+        return;
+    }
+    SetLightPage(page);
+    page->SetDeviceKind(kClassKind);
+    ShowLightModesOnPage();
+    CLightControlUI::DeviceHooks hooks;
+    hooks.read = [this] { return m_profile.GetLightInfo(); };
+    hooks.store = [this](const LightInfo& light, bool leavesSync) { StoreLightInfo(light, leavesSync, true); };
+    hooks.selectCustomGroup = [this](int group) { SelectCustomGroup(group); };
+    hooks.storeMusic = [this](const AudioLightInfo& music) { StoreMusicLight(music, true); };
+    page->SetDeviceHooks(std::move(hooks));
+}
+
+void CCorvaneKeyboardDevice::ShowLightModesOnPage()
+{
+    CLightControlUI* page = LightPage();
+    if (!page) {
+        return;
+    }
+    page->FillModes(m_nameLists.defaultLightNames, m_nameLists.defaultLightVisible, kBrightnessMax, kSpeedMax);
+    // Without names of its own the keyboard offers its custom colour pages by number.
+    std::vector<QString> custom = m_nameLists.customLightNames;
+    if (custom.empty()) {
+        for (int group = 1; group <= kCustomPages; ++group) {
+            custom.push_back(QStringLiteral("light_custom_group_%1").arg(group));
+        }
+    }
+    page->FillCustomModes(custom);
+}
+
+void CCorvaneKeyboardDevice::ShowLightOnPage()
+{
+    if (CLightControlUI* page = LightPage()) {
+        page->ShowRecord(m_profile.GetLightInfo());
+        page->SetAudioLightInfo(m_profile.GetAudioLightInfo());
+    }
+}
+
+bool CCorvaneKeyboardDevice::StoreLightInfo(const LightInfo& light, bool leavesSync, bool tellUser)
+{
+    if (leavesSync) {
+        SetLightSync(0);
+    }
+    m_profile.SetLightInfo(light);
+    const bool saved = StoreProfile(tellUser);
+    // The effects take the profile's light state (a new mode starts afresh); the music inputs
+    // follow a new mode.
+    const int before = GetLightMode();
+    ApplyProfileLight();
+    if (GetLightMode() != before) {
+        emit LightModeChanged();
+    }
+    SendLightSettings();
+    return saved;
+}
+
+bool CCorvaneKeyboardDevice::StoreMusicLight(const AudioLightInfo& music, bool tellUser)
+{
+    m_profile.SetAudioLightInfo(music);
+    const std::array<int, 3> triple = MusicTriple::FromRecord(music).ToTriple();
+    CCorvaneUSBDevice::SetLightTriple(triple[0], triple[1], triple[2]);
+    const bool saved = StoreProfile(tellUser);
+    ApplyProfileLight();
+    return saved;
+}
+
+void CCorvaneKeyboardDevice::SelectCustomGroup(int group)
+{
+    // A group the profile cannot hold is not selected (it would index past the profile's groups).
+    if (group < 0 || group >= CKeyboardProfiledata::kCustomLightGroups) {
+        return;
+    }
+    LightInfo light = m_profile.GetLightInfo();
+    light.customGroup = static_cast<uint8_t>(group);
+    m_profile.SetCustomLightGroup(group);
+    StoreLightInfo(light, false, true);
+}
+
+void CCorvaneKeyboardDevice::SendLightSettings()
+{
+    if (m_nameLists.defaultLightValues.empty()) {
+        LoadLightLists();
+    }
+    // The block is made here; the keyboard is written on the job queue, so that a slow keyboard
+    // never holds the page.
+    const KeyboardSettingsBlock block =
+        BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
+                     m_nameLists.defaultLightValues, 0);
+    if (!IsOpen()) {
+        return;
+    }
+    PostDeviceJob([this, block](platform::Event&) {
+        const int begin = sendBegin(m_channel);
+        const int write = writeParameters(m_channel, block.data(), block.size(), 0);
+        const int end = sendEnd(m_channel);
+        if (begin != kResultOk || write != kResultOk || end != kResultOk) {
+            platform::tracef("键盘: 写灯光设置失败 (%d, %d, %d)", begin, write, end);
+        }
+    });
+}
+
+} // namespace orvid
