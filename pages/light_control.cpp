@@ -553,9 +553,16 @@ bool CLightControlUI::Notify(const QString& type, QWidget* sender, qint64 wParam
         return true;
     }
     if (type == QLatin1String("killfocus")) {
+        // A field the user did not edit changes nothing when it loses the focus (the focus also
+        // moves when a page is switched or a group is disabled).
+        auto* edit = qobject_cast<QLineEdit*>(sender);
+        const bool edited = edit && edit->isModified();
+        if (edit)
+            edit->setModified(false);
         for (int c = 0; c < 3; ++c) {
             if (is(kColourFields[size_t(c)])) {
-                OnColourFieldTyped(c);
+                if (edited)
+                    OnColourFieldTyped(c);
                 return true;
             }
         }
@@ -563,7 +570,8 @@ bool CLightControlUI::Notify(const QString& type, QWidget* sender, qint64 wParam
             static constexpr std::array<const char*, 3> kMusicFields = {"deng_audioedit_R", "deng_audioedit_G",
                                                                         "deng_audioedit_B"};
             if (is(kMusicFields[size_t(c)])) {
-                OnMusicColourFieldTyped(c);
+                if (edited)
+                    OnMusicColourFieldTyped(c);
                 return true;
             }
         }

@@ -223,9 +223,12 @@ protected:
         Find<QAbstractSlider>(page, slider)->setValue(value);
         Notify("valuechanged", slider);
     }
+    // Typed by the user (the field is marked edited), then the focus leaves it.
     void Type(const char* field, const char* text)
     {
-        Find<QLineEdit>(page, field)->setText(QString::fromLatin1(text));
+        auto* edit = Find<QLineEdit>(page, field);
+        edit->setText(QString::fromLatin1(text));
+        edit->setModified(true);
         Notify("killfocus", field);
     }
 
@@ -290,6 +293,13 @@ TEST_F(LightPageOnKeyboard, ChangesReachTheSettingsBlockTheProfileAndTheLightThr
         const Json::Value light = StoredProfile()["LightInfo"];
         EXPECT_EQ(light[c.member].asInt(), c.stored) << c.what;
     }
+    // The focus leaving a field the user did not edit changes nothing (here: the colourful flag).
+    Find<QAbstractButton>(page, "deng_7color_check")->setChecked(true);
+    Notify("selectchanged", "deng_7color_check");
+    Notify("killfocus", "deng_edit_R");
+    EXPECT_EQ(Written()[5], 1);
+    Type("deng_edit_R", "12");
+    block = Written();
     EXPECT_EQ(block[5], 0) << "colourful cleared by the typed colour";
     EXPECT_FALSE(Find<QAbstractButton>(page, "deng_7color_check")->isChecked());
     EXPECT_EQ(Find<QLineEdit>(page, "deng_edit_G")->text().toStdString(), "255");
@@ -385,6 +395,7 @@ TEST(LightPage, WithoutADeviceChangesDoNothing)
     page->ShowRecord(LightInfo{});
     auto* green = Find<QLineEdit>(page.get(), "deng_edit_G");
     green->setText(QStringLiteral("300"));
+    green->setModified(true);
     EXPECT_TRUE(page->Notify(QStringLiteral("killfocus"), green));
     EXPECT_EQ(green->text().toStdString(), "300"); // nothing was stored, nothing shown back
     EXPECT_TRUE(page->Notify(QStringLiteral("click"), Find<QWidget>(page.get(), "color_option_3")));
