@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -289,6 +290,20 @@ TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
     box->setPlainText(QStringLiteral("aaaa"));
     Button("reset_repeat_btn")->click();
     EXPECT_TRUE(box->toPlainText().isEmpty());
+}
+
+TEST_F(DispatchTest, LightingPageChangesReachTheKeyboard)
+{
+    // The user's choices on the lighting page go through the window's dispatch to the page, and
+    // from there into the keyboard's settings block: static mode, then the red swatch.
+    auto* modes = Keyboard()->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_TRUE(modes);
+    modes->setCurrentIndex(6);
+    Button("color_option_0")->click();
+    EXPECT_TRUE(WaitFor([&] {
+        return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
+               sim.dump("keyboard", "params", 5, 4) == (std::vector<uint8_t>{0, 0xFF, 0, 0});
+    }));
 }
 
 TEST_F(DispatchTest, PageTabsShowTheirPages)
