@@ -95,16 +95,6 @@ uint8_t CodeOfSharedMode(SyncCodeColumn column, SyncLightMode mode)
     return uint8_t(CodeIn(kModeCodes[std::size_t(mode) % kModeCodes.size()], column));
 }
 
-uint8_t WrapStep(int up, int limit, uint8_t value, int step)
-{
-    if (up != 0) {
-        const uint8_t v = uint8_t(value + step);
-        return v < limit ? v : 0;
-    }
-    const uint8_t v = uint8_t(value - step);
-    return v < limit ? v : uint8_t(limit - step);
-}
-
 int SyncPaceTicks(SyncLightMode mode, int speed)
 {
     return kPace[std::size_t(mode) % kPace.size()][std::size_t(PaceIndex(speed))];

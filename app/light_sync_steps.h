@@ -3,6 +3,8 @@
 // Pure rules, no devices and no threads: CLightSync (light_sync.h) runs them.
 #pragma once
 
+#include "devices/light_rules.h" // WrapStep
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -45,10 +47,6 @@ enum class SyncCodeColumn
 std::optional<SyncLightMode> SharedModeOfCode(SyncCodeColumn column, int code);
 // The device's own mode code of a shared mode.
 uint8_t CodeOfSharedMode(SyncCodeColumn column, SyncLightMode mode);
-
-// Moves an 8-bit value by `step` below `limit`: up (`up` not 0) wraps to 0 at the limit; down wraps
-// to limit - step below 0. Arithmetic is modulo 256, as on bytes.
-uint8_t WrapStep(int up, int limit, uint8_t value, int step);
 
 // Ticks of the 64 Hz light clock between two steps of a mode at a speed level. Pace 0 (the fast
 // levels) steps on every tick. A speed level past the table's end takes its last entry.

@@ -41,6 +41,19 @@ constexpr int CyclicCounter(int direction, int limit, int value, int step)
     return next < 0 || next >= limit ? limit - step : next;
 }
 
+// The same on bytes, as the synchronised lighting and the headset's effects count: up (`up` not 0)
+// wraps to 0 at the limit; down wraps to limit - step when the byte leaves the range below it.
+// Arithmetic is modulo 256.
+constexpr uint8_t WrapStep(int up, int limit, uint8_t value, int step)
+{
+    if (up != 0) {
+        const uint8_t v = uint8_t(value + step);
+        return v < limit ? v : 0;
+    }
+    const uint8_t v = uint8_t(value - step);
+    return v < limit ? v : uint8_t(limit - step);
+}
+
 // One light's colour entry: red, green, blue and the brightness factor, as the 32-bit value
 // r | g << 8 | b << 16 | factor << 24.
 constexpr uint32_t MakeLightEntry(int r, int g, int b, int factor)
