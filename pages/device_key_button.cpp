@@ -2,6 +2,7 @@
 #include "pages/control_notify.h"
 
 #include "pages/image_string.h"
+#include "pages/key_picture_layer.h"
 #include "pages/select_panel.h"
 #include "pages/skin_colours.h"
 
@@ -164,6 +165,7 @@ CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::toggled, this, [this] { repaintPicture(); });
 }
 
 void CDeviceKeyButtonUI::SetLight(quint32 colour, int brightness, bool shown)
@@ -181,12 +183,75 @@ bool CDeviceKeyButtonUI::RepaintIfChanged()
     m_shownColour = m_lightColour;
     m_shownBrightness = m_lightBrightness;
     m_shownLight = m_lightShown;
-    // A glow under an opaque key is drawn by that key: only the key repaints.
-    if (m_coveringKey)
-        m_coveringKey->update();
+    // A glow under an opaque key is drawn by that key: only the key repaints, on the layer that
+    // draws it when there is one.
+    (m_coveringKey ? m_coveringKey.data() : this)->repaintPicture();
+    return true;
+}
+
+void CDeviceKeyButtonUI::repaintPicture()
+{
+    // The layer lies over the button: the button's own update would change nothing on screen.
+    if (CKeyPictureLayer* layer = m_layer.data())
+        layer->UpdateButton(this);
     else
         update();
-    return true;
+}
+
+int CDeviceKeyButtonUI::pointerState() const
+{
+    return (isDown() ? 1 : 0) | (underMouse() ? 2 : 0) | (isChecked() ? 4 : 0) | (isEnabled() ? 8 : 0);
+}
+
+bool CDeviceKeyButtonUI::event(QEvent* event)
+{
+    const bool result = QPushButton::event(event);
+    if (!m_layer)
+        return result;
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusOut:
+    case QEvent::EnabledChange:
+        // What the pointer and the keyboard did to the button, when it changed how it looks.
+        if (pointerState() != m_drawnPointerState) {
+            m_drawnPointerState = pointerState();
+            repaintPicture();
+        }
+        break;
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LanguageChange:
+        repaintPicture();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void CDeviceKeyButtonUI::SetPictureLayer(CKeyPictureLayer* layer)
+{
+    if (m_layer == layer)
+        return;
+    m_layer = layer;
+    m_drawnPointerState = pointerState();
+    updateOpaque();
+    update();
+}
+
+void CDeviceKeyButtonUI::updateOpaque()
+{
+    // A key that draws the body and its glow itself covers its whole rectangle.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_glowUnder && !m_layer);
 }
 
 void CDeviceKeyButtonUI::SetGlowUnder(CDeviceKeyButtonUI* glow)
@@ -198,7 +263,7 @@ void CDeviceKeyButtonUI::SetGlowUnder(CDeviceKeyButtonUI* glow)
     m_glowUnder = glow;
     if (glow)
         glow->m_coveringKey = this;
-    setAttribute(Qt::WA_OpaquePaintEvent, glow != nullptr);
+    updateOpaque();
     update();
 }
 
@@ -207,7 +272,7 @@ void CDeviceKeyButtonUI::SetKeySetHidden(int hidden)
     if (m_keySetHidden == hidden)
         return;
     m_keySetHidden = hidden;
-    update();
+    repaintPicture();
 }
 
 void CDeviceKeyButtonUI::SetKeyUnsetHidden(int hidden)
@@ -215,7 +280,7 @@ void CDeviceKeyButtonUI::SetKeyUnsetHidden(int hidden)
     if (m_keyUnsetHidden == hidden)
         return;
     m_keyUnsetHidden = hidden;
-    update();
+    repaintPicture();
 }
 
 void CDeviceKeyButtonUI::SetRubberSelected(int selected)
@@ -223,7 +288,7 @@ void CDeviceKeyButtonUI::SetRubberSelected(int selected)
     if (m_rubberSelected == selected)
         return;
     m_rubberSelected = selected;
-    update();
+    repaintPicture();
 }
 
 QColor CDeviceKeyButtonUI::UnpackLight(quint32 colour)
@@ -257,7 +322,7 @@ void CDeviceKeyButtonUI::setGmNameTextColor(const QString& v)
 void CDeviceKeyButtonUI::setShape(const QString& v)
 {
     m_shape = v.isEmpty() ? QStringLiteral("key") : v.toLower();
-    update();
+    repaintPicture();
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
@@ -311,7 +376,7 @@ void CDeviceKeyButtonUI::mouseReleaseEvent(QMouseEvent* event)
 
 CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook() const
 {
-    // What paintButton reads. A glow shows neither the text nor the pointer.
+    // What PaintPicture reads. A glow shows neither the text nor the pointer.
     const bool cap = m_shape == QLatin1String("key") || m_shape == QLatin1String("area");
     Look look;
     look.size = size();
@@ -341,6 +406,8 @@ CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook() const
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
 {
+    if (m_layer && m_layer->isVisible())
+        return; // the layer over the button draws it
     const Look look = CurrentLook();
     if (m_picture.isNull() || !(look == m_pictureLook)) {
         const QSize pixels = (QSizeF(look.size) * look.dpr).toSize();
@@ -349,7 +416,17 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
         m_picture.setDevicePixelRatio(look.dpr);
         m_picture.fill(Qt::transparent);
         QPainter pp(&m_picture);
-        paintButton(pp);
+        if (m_glowUnder) {
+            // Opaque: what lies under the key first, the panel's body.
+            if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
+                const QPixmap body = panel->BodyPicture();
+                const qreal dpr = body.devicePixelRatio();
+                const QRect g = geometry();
+                pp.drawPixmap(QRectF(rect()), body,
+                              QRectF(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr));
+            }
+        }
+        PaintPicture(pp, look.dpr);
         pp.end();
         m_pictureLook = look;
     }
@@ -357,22 +434,15 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
     p.drawPixmap(0, 0, m_picture);
 }
 
-void CDeviceKeyButtonUI::paintButton(QPainter& p)
+void CDeviceKeyButtonUI::PaintPicture(QPainter& p, qreal dpr)
 {
+    m_paintDpr = dpr;
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setRenderHint(QPainter::Antialiasing);
     if (CDeviceKeyButtonUI* glow = m_glowUnder.data()) {
-        // Opaque: what lies under the key first, the panel's body and the glow.
-        if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
-            const QPixmap body = panel->BodyPicture();
-            const qreal dpr = body.devicePixelRatio();
-            const QRect g = geometry();
-            p.drawPixmap(QRectF(rect()), body,
-                         QRectF(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr));
-        }
-        p.setRenderHint(QPainter::Antialiasing);
+        glow->m_paintDpr = dpr;
         glow->paintGlow(p, r, false);
     }
-    p.setRenderHint(QPainter::Antialiasing);
     if (m_shape == QLatin1String("glow"))
         paintGlow(p, r, false);
     else if (m_shape == QLatin1String("led"))
@@ -398,25 +468,28 @@ void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
     const QRectF r = outer.adjusted(3, 3, -3, -3);
     const bool down = isDown() || isChecked();
     // The cap is the same for every key of a size: drawn once, then copied.
-    p.drawImage(QPointF(0, 0), CapPicture(size(), devicePixelRatioF(), down, underMouse()));
+    p.drawImage(QPointF(0, 0), CapPicture(size(), m_paintDpr, down, underMouse()));
     if (text().isEmpty())
         return;
     // The legend's lines are laid out once per text, font and size; a new light only recolours them.
     const QRectF face = CapFace(r);
-    const QFont font = cachedFittedFont(this->font(), text(), QSizeF(r.width() - 4, face.height()), 11);
-    if (m_legendText != text() || m_legendFont != font) {
-        m_legendText = text();
-        m_legendFont = font;
+    const QString legend = text();
+    const QSizeF fitBox(r.width() - 4, face.height());
+    if (m_legendText != legend || m_legendBox != fitBox || m_legendBaseFont != font()) {
+        m_legendText = legend;
+        m_legendBox = fitBox;
+        m_legendBaseFont = font();
+        m_legendFont = cachedFittedFont(m_legendBaseFont, legend, fitBox, 11);
         m_legendLines.clear();
-        for (const QString& line : text().split(QLatin1Char('\n'))) {
+        for (const QString& line : legend.split(QLatin1Char('\n'))) {
             QStaticText s(line);
             s.setTextFormat(Qt::PlainText);
-            s.prepare(QTransform(), font);
+            s.prepare(QTransform(), m_legendFont);
             m_legendLines.push_back(s);
         }
-        m_legendLineHeight = QFontMetricsF(font).height();
+        m_legendLineHeight = QFontMetricsF(m_legendFont).height();
     }
-    p.setFont(font);
+    p.setFont(m_legendFont);
     p.setPen(LegendColour());
     const QRectF box = face.adjusted(-2, 0, 2, 0);
     qreal y = box.center().y() - m_legendLineHeight * qreal(m_legendLines.size()) / 2;
@@ -439,7 +512,7 @@ void CDeviceKeyButtonUI::paintGlow(QPainter& p, const QRectF& r, bool round)
     // A lit glow is the glow's shape in its light colour, lighter at the edge than at the core.
     // The lights change colour many times a second and the lights of one effect share colours:
     // the shape is drawn once per size and only tinted per colour.
-    p.drawImage(QPointF(0, 0), TintedGlow(size(), devicePixelRatioF(), round, lit));
+    p.drawImage(QPointF(0, 0), TintedGlow(size(), m_paintDpr, round, lit));
 }
 
 void CDeviceKeyButtonUI::paintArea(QPainter& p, const QRectF& outer)

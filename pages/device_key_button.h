@@ -16,6 +16,8 @@
 
 namespace orvid {
 
+class CKeyPictureLayer;
+
 class CDeviceKeyButtonUI : public QPushButton
 {
     Q_OBJECT
@@ -47,6 +49,15 @@ public:
     // the glow's light repaints the key alone (see CSelectPanelUI::PairKeysWithGlows).
     void SetGlowUnder(CDeviceKeyButtonUI* glow);
     CDeviceKeyButtonUI* GlowUnder() const { return m_glowUnder; }
+    // The key that draws this glow, or none.
+    CDeviceKeyButtonUI* CoveringKey() const { return m_coveringKey; }
+
+    // The layer of the panel that draws this button (the button then paints nothing itself and a
+    // change of its light repaints its place on the layer), or none.
+    void SetPictureLayer(CKeyPictureLayer* layer);
+    // Draws the button at the painter's origin over what lies under it (the panel's body); a key
+    // with a glow under it draws the glow first. `dpr` is the device pixel ratio painted at.
+    void PaintPicture(QPainter& p, qreal dpr);
 
     // 0 shows the mark, anything else hides it; repaints when the value changed.
     void SetKeySetHidden(int hidden);
@@ -70,7 +81,11 @@ public:
     static QColor UnpackLight(quint32 colour);
 
     QString lightImage() const { return m_lightImage; }
-    void setLightImage(const QString& v) { m_lightImage = v; }
+    void setLightImage(const QString& v)
+    {
+        m_lightImage = v;
+        repaintPicture();
+    }
     QString keySetImage() const { return m_keySetImage; }
     void setKeySetImage(const QString& v) { m_keySetImage = v; }
     QString keyUnsetImage() const { return m_keyUnsetImage; }
@@ -86,6 +101,7 @@ signals:
     void notify(const QString& type, qint64 wParam, qint64 lParam);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -118,8 +134,11 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look CurrentLook() const;
-    // Draws the button into `p` (the kept picture is made with it).
-    void paintButton(QPainter& p);
+    void updateOpaque();
+    // Repaints the button where it is drawn: on the layer over it, or itself.
+    void repaintPicture();
+    // Pressed, under the pointer, checked, enabled: what Qt's button changes of the look.
+    int pointerState() const;
     void paintKey(QPainter& p, const QRectF& r);
     void paintGlow(QPainter& p, const QRectF& r, bool round);
     void paintArea(QPainter& p, const QRectF& r);
@@ -146,13 +165,19 @@ private:
     // it changed) only copies it.
     QPixmap m_picture;
     Look m_pictureLook;
-    // The legend laid out: its lines for the text and fitted font they were made with.
+    // The legend laid out: its lines for the text, font and box they were made with, in the font
+    // fitted to the box.
     QString m_legendText;
+    QFont m_legendBaseFont;
+    QSizeF m_legendBox;
     QFont m_legendFont;
     std::vector<QStaticText> m_legendLines;
     qreal m_legendLineHeight = 0;
     QPointer<CDeviceKeyButtonUI> m_glowUnder;   // drawn by this key
     QPointer<CDeviceKeyButtonUI> m_coveringKey; // the key that draws this glow
+    QPointer<CKeyPictureLayer> m_layer;         // the layer that draws this button
+    qreal m_paintDpr = 1;                       // of the paint running
+    int m_drawnPointerState = 0;                // pointerState() as the layer last heard of it
 };
 
 } // namespace orvid

@@ -3,13 +3,13 @@
 
 #include "pages/device_body_painter.h"
 #include "pages/device_key_button.h"
+#include "pages/key_picture_layer.h"
 #include "pages/skin_colours.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QPixmapCache>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -35,6 +35,7 @@ CSelectPanelUI::CSelectPanelUI(QWidget* parent) : QWidget(parent)
 void CSelectPanelUI::setBody(const QString& v)
 {
     m_body = v.toLower();
+    m_bodyPicture = QPixmap();
     update();
 }
 
@@ -99,40 +100,58 @@ QPixmap CSelectPanelUI::BodyPicture() const
         return {};
     // The body is drawn once per size and kept: a light changing on it repaints only its corner.
     const qreal dpr = devicePixelRatioF();
-    const QString key =
-        QStringLiteral("orvid-body|%1|%2x%3@%4").arg(m_body).arg(width()).arg(height()).arg(dpr);
-    QPixmap body;
-    if (!QPixmapCache::find(key, &body)) {
-        body = QPixmap((QSizeF(size()) * dpr).toSize());
+    if (m_bodyPicture.isNull() || m_bodySize != size() || m_bodyDpr != dpr) {
+        QPixmap body((QSizeF(size()) * dpr).toSize());
         body.setDevicePixelRatio(dpr);
         body.fill(Qt::transparent);
         QPainter bp(&body);
         bp.setRenderHint(QPainter::Antialiasing);
         PaintDeviceBody(bp, QRectF(rect()), m_body);
         bp.end();
-        QPixmapCache::insert(key, body);
+        m_bodyPicture = body;
+        m_bodySize = size();
+        m_bodyDpr = dpr;
     }
-    return body;
+    return m_bodyPicture;
 }
 
 int CSelectPanelUI::PairKeysWithGlows()
 {
     const QImage body = BodyPicture().toImage();
     const qreal dpr = devicePixelRatioF();
+    const auto pixels = [&](const QRect& r) {
+        return QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize());
+    };
     // The body is solid under a rectangle when its four corners are.
     const auto solidUnder = [&](const QRect& r) {
         if (body.isNull())
             return false;
-        for (const QPoint& c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
-            const QPoint px = (QPointF(c) * dpr).toPoint();
-            if (!body.valid(px) || qAlpha(body.pixel(px)) != 255)
+        const QRect px = pixels(r);
+        for (const QPoint& c : {px.topLeft(), px.topRight(), px.bottomLeft(), px.bottomRight()}) {
+            if (!body.valid(c) || qAlpha(body.pixel(c)) != 255)
                 return false;
+        }
+        return true;
+    };
+    // ... and wholly solid when every pixel is.
+    const auto whollySolid = [&](const QRect& r) {
+        const QRect px = pixels(r);
+        if (body.isNull() || !body.rect().contains(px))
+            return false;
+        const QImage argb = body.convertToFormat(QImage::Format_ARGB32);
+        for (int y = px.top(); y <= px.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = px.left(); x <= px.right(); ++x) {
+                if (qAlpha(line[x]) != 255)
+                    return false;
+            }
         }
         return true;
     };
     std::map<std::tuple<int, int, int, int>, CDeviceKeyButtonUI*> glows;
     const auto place = [](const QRect& r) { return std::make_tuple(r.x(), r.y(), r.width(), r.height()); };
     int paired = 0;
+    QRect area; // the paired keys' rectangle
     for (QObject* child : children()) {
         auto* button = qobject_cast<CDeviceKeyButtonUI*>(child);
         if (!button || button->isHidden())
@@ -145,10 +164,65 @@ int CSelectPanelUI::PairKeysWithGlows()
             CDeviceKeyButtonUI* glow = found == glows.end() ? nullptr : found->second;
             const bool pair = glow && solidUnder(button->geometry());
             button->SetGlowUnder(pair ? glow : nullptr);
-            paired += pair ? 1 : 0;
+            if (pair) {
+                ++paired;
+                area |= button->geometry();
+            }
         }
     }
+
+    // One layer draws the paired keys when the body is solid under all of their rectangle and only
+    // buttons lie in it, each wholly.
+    std::vector<CDeviceKeyButtonUI*> drawn;
+    bool layered = paired > 0 && whollySolid(area);
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!layered || !widget || widget->isHidden() || widget == m_layer.data() ||
+            !widget->geometry().intersects(area))
+            continue;
+        auto* button = qobject_cast<CDeviceKeyButtonUI*>(widget);
+        if (!button || !area.contains(button->geometry())) {
+            layered = false;
+            break;
+        }
+        if (!(button->shape() == QLatin1String("glow") && button->CoveringKey()))
+            drawn.push_back(button);
+    }
+    if (!layered)
+        drawn.clear();
+    if (layered && !m_layer)
+        m_layer = new CKeyPictureLayer(this);
+    for (QObject* child : children()) {
+        if (auto* button = qobject_cast<CDeviceKeyButtonUI*>(child)) {
+            const bool covered = layered && !button->isHidden() && area.contains(button->geometry());
+            button->SetPictureLayer(covered ? m_layer.data() : nullptr);
+        }
+    }
+    if (m_layer)
+        m_layer->Cover(layered ? area : QRect(), std::move(drawn));
     return paired;
+}
+
+CKeyPictureLayer* CSelectPanelUI::PictureLayer() const
+{
+    return m_layer && m_layer->isVisibleTo(this) ? m_layer.data() : nullptr;
+}
+
+void CSelectPanelUI::PaintBand(QPainter& p, const QRect& band)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(skin::kAccent, 1, Qt::DashLine));
+    p.setBrush(QColor(0x3E, 0xA6, 0xFF, 28));
+    p.drawRect(band);
+}
+
+bool CSelectPanelUI::event(QEvent* event)
+{
+    // A button's new text asks its parent for a new layout: under the layer, the legend is drawn by
+    // the layer.
+    if (event->type() == QEvent::LayoutRequest && m_layer && m_layer->isVisible())
+        m_layer->update();
+    return QWidget::event(event);
 }
 
 void CSelectPanelUI::showEvent(QShowEvent* event)
@@ -163,14 +237,10 @@ void CSelectPanelUI::paintEvent(QPaintEvent*)
     const QPixmap body = BodyPicture();
     if (!body.isNull())
         p.drawPixmap(0, 0, body);
-    p.setRenderHint(QPainter::Antialiasing);
     if (m_selecting) {
         // Only while dragging: the band itself is not kept once the buttons are marked.
-        const QRect band(QPoint(m_selection.left, m_selection.top),
-                         QPoint(m_selection.right - 1, m_selection.bottom - 1));
-        p.setPen(QPen(skin::kAccent, 1, Qt::DashLine));
-        p.setBrush(QColor(0x3E, 0xA6, 0xFF, 28));
-        p.drawRect(band);
+        PaintBand(p, QRect(QPoint(m_selection.left, m_selection.top),
+                           QPoint(m_selection.right - 1, m_selection.bottom - 1)));
     }
 }
 

@@ -5,10 +5,15 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 namespace orvid {
+
+class CKeyPictureLayer;
 
 // A rectangle whose right and bottom edges are exclusive: two rectangles that only share an edge
 // do not intersect.
@@ -54,15 +59,24 @@ public:
     QPixmap BodyPicture() const;
 
     // Pairs every key cap with the light drawn under it at the same place (a "glow" below the key
-    // in the stacking order), where the body under the key is solid: the key then draws the body,
-    // the glow and itself in one opaque paint, and a change of the light repaints only the key.
-    // Runs when the panel is shown; returns the number of keys paired.
+    // in the stacking order), where the body under the key is solid: the key then draws the glow
+    // and itself, and a change of the light repaints only the key. Where the body is solid under
+    // the whole rectangle of the paired keys, and nothing but buttons lies in it, one layer over
+    // them draws them all in one paint (see CKeyPictureLayer); elsewhere each key draws the body
+    // under it in one opaque paint of its own. Runs when the panel is shown; returns the number of
+    // keys paired.
     int PairKeysWithGlows();
+    // The layer that draws the paired keys, while it does (nullptr otherwise).
+    CKeyPictureLayer* PictureLayer() const;
+
+    // The band of a rubber-band selection as the panel draws it.
+    static void PaintBand(QPainter& p, const QRect& band);
 
 signals:
     void notify(const QString& type, qint64 wParam, qint64 lParam);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -76,6 +90,11 @@ private:
     QPoint m_current;
     EdgeRect m_selection;
     QString m_body;
+    // The body as drawn for m_bodySize and m_bodyDpr.
+    mutable QPixmap m_bodyPicture;
+    mutable QSize m_bodySize;
+    mutable qreal m_bodyDpr = 0;
+    QPointer<CKeyPictureLayer> m_layer;
 };
 
 } // namespace orvid

@@ -1,0 +1,46 @@
+// CKeyPictureLayer: draws the key and light buttons of a device picture in one paint. It lies over
+// the buttons where the device body under them is solid, is opaque there and lets the pointer
+// through to the buttons, which keep their input, state and names but no longer paint themselves.
+// A frame that changes every light then repaints one widget (where the lights changed) instead of
+// one widget per key. Since the buttons are covered, they send the changes of their look (light,
+// pressed, checked, marks, legend) to the layer.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+namespace orvid {
+
+class CDeviceKeyButtonUI;
+class CSelectPanelUI;
+
+class CKeyPictureLayer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CKeyPictureLayer(CSelectPanelUI* panel);
+
+    // The buttons drawn, in the panel's stacking order (a glow that its key draws is left out), and
+    // the layer's place in the panel. Shows the layer over them; an empty list hides it.
+    void Cover(const QRect& area, std::vector<CDeviceKeyButtonUI*> buttons);
+    // Repaints where a drawn button lies (its light changed). The places of one round of changes
+    // are repainted together.
+    void UpdateButton(const CDeviceKeyButtonUI* button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updatePending();
+
+    CSelectPanelUI* m_panel;
+    std::vector<QRect> m_pending; // places to repaint, in the layer
+
+    std::vector<QPointer<CDeviceKeyButtonUI>> m_buttons;
+};
+
+} // namespace orvid

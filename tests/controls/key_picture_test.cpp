@@ -1,0 +1,153 @@
+// The keyboard picture as the user sees it: a light change shows at its key whether one layer draws
+// the keys (solid body under them) or each key draws itself, and the pointer still reaches the keys.
+#include "pages/device_key_button.h"
+#include "pages/key_picture_layer.h"
+#include "pages/select_panel.h"
+#include "tests/controls/test_loader.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace orvid;
+
+namespace {
+
+struct Board
+{
+    std::unique_ptr<CSelectPanelUI> panel = std::make_unique<CSelectPanelUI>();
+    std::vector<CDeviceKeyButtonUI*> keys;
+    std::vector<CDeviceKeyButtonUI*> glows;
+
+    // A row of keys, each with its glow under it, on `body` ("" draws none).
+    explicit Board(const char* body)
+    {
+        panel->setBody(QString::fromLatin1(body));
+        panel->resize(400, 120);
+        for (int i = 0; i < 4; ++i) {
+            const QRect r(40 + 60 * i, 40, 40, 40);
+            auto* glow = new CDeviceKeyButtonUI(panel.get());
+            glow->setShape(QStringLiteral("glow"));
+            glow->setGeometry(r);
+            auto* key = new CDeviceKeyButtonUI(panel.get());
+            key->setText(QStringLiteral("K%1").arg(i));
+            key->setGeometry(r);
+            glows.push_back(glow);
+            keys.push_back(key);
+        }
+        panel->show();
+        settle();
+    }
+
+    static void settle() { QTest::qWait(30); }
+
+    // Lights key i (and its glow) as the frame timer does: set, then repaint what changed.
+    void light(int i, int r, int g, int b)
+    {
+        for (CDeviceKeyButtonUI* button : {glows[size_t(i)], keys[size_t(i)]}) {
+            button->SetLight(CDeviceKeyButtonUI::PackLight(r, g, b), 255, true);
+            button->RepaintIfChanged();
+        }
+        settle();
+    }
+
+    // What the window shows of the panel: what was painted into it, not a fresh rendering.
+    QImage shown() const { return panel->screen()->grabWindow(panel->winId()).toImage(); }
+
+    // A point on the glow ring of key i, between the key's edge and its cap.
+    QPoint ring(int i) const { return keys[size_t(i)]->geometry().topLeft() + QPoint(2, 20); }
+};
+
+} // namespace
+
+TEST(KeyPicture, LightChangesShowAtTheirKeysWithOrWithoutTheLayer)
+{
+    test::EnsureApplication();
+    struct Case
+    {
+        const char* body;
+        bool layered;
+    };
+    for (const Case c : {Case{"keyboard", true}, Case{"", false}}) {
+        SCOPED_TRACE(c.body);
+        Board board(c.body);
+        EXPECT_EQ(board.panel->PictureLayer() != nullptr, c.layered);
+
+        board.light(1, 255, 0, 0);
+        board.light(2, 0, 0, 255);
+        QImage image = board.shown();
+        const QColor red = image.pixelColor(board.ring(1));
+        const QColor blue = image.pixelColor(board.ring(2));
+        const QColor dark = image.pixelColor(board.ring(0));
+        EXPECT_GT(red.red(), 150);
+        EXPECT_LT(red.blue(), 80);
+        EXPECT_GT(blue.blue(), 150);
+        EXPECT_LT(blue.red(), 80);
+        EXPECT_LT(dark.red() + dark.green() + dark.blue(), 150);
+
+        // A later change replaces the earlier colour.
+        board.light(1, 0, 255, 0);
+        image = board.shown();
+        const QColor green = image.pixelColor(board.ring(1));
+        EXPECT_GT(green.green(), 150);
+        EXPECT_LT(green.red(), 80);
+        // The legend takes the key's light: green pixels on the cap of key 1 only.
+        const auto greenOnCap = [&](int i) {
+            const QRect cap = board.keys[size_t(i)]->geometry().adjusted(8, 8, -8, -8);
+            for (int y = cap.top(); y <= cap.bottom(); ++y)
+                for (int x = cap.left(); x <= cap.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    if (p.green() > 150 && p.red() < 100)
+                        return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(greenOnCap(1));
+        EXPECT_FALSE(greenOnCap(3));
+    }
+}
+
+TEST(KeyPicture, PointerReachesTheKeysUnderTheLayerAndStateShows)
+{
+    test::EnsureApplication();
+    Board board("keyboard");
+    ASSERT_TRUE(board.panel->PictureLayer());
+    for (CDeviceKeyButtonUI* key : board.keys)
+        EXPECT_EQ(board.panel->childAt(key->geometry().center()), key) << key->text().toStdString();
+
+    // A key's own state (a selection mark) shows through the layer.
+    const QImage before = board.shown();
+    board.keys[3]->SetRubberSelected(1);
+    Board::settle();
+    const QImage after = board.shown();
+    const QRect k3 = board.keys[3]->geometry();
+    const QRect k0 = board.keys[0]->geometry();
+    EXPECT_NE(before.copy(k3), after.copy(k3));
+    EXPECT_EQ(before.copy(k0), after.copy(k0));
+
+    // So do a key pressed, a key checked (chosen on the key page) and a new legend (the language
+    // changed).
+    const struct
+    {
+        const char* what;
+        std::function<void(CDeviceKeyButtonUI*)> change;
+    } changes[] = {
+        {"pressed", [](CDeviceKeyButtonUI* k) { QTest::mousePress(k, Qt::LeftButton, {}, QPoint(20, 20)); }},
+        {"checked", [](CDeviceKeyButtonUI* k) { k->setCheckable(true), k->setChecked(true); }},
+        {"legend", [](CDeviceKeyButtonUI* k) { k->setText(QStringLiteral("Q")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        Board b("keyboard");
+        const QImage was = b.shown();
+        c.change(b.keys[2]);
+        Board::settle();
+        EXPECT_NE(was.copy(b.keys[2]->geometry()), b.shown().copy(b.keys[2]->geometry()));
+    }
+}
