@@ -275,15 +275,19 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         }
         break;
     case DispatchOp::RepeatDelay:
-        keyboard->SetRepeatDelay(hit.arg);
-        api_->NoteChanges();
+        if (keyboard) {
+            keyboard->SetRepeatDelay(hit.arg);
+            api_->NoteChanges();
+        }
         break;
     case DispatchOp::KeyboardFlag:
         SetKeyboardFlag(keyboard, hit.arg, msg.wParam != 0);
         break;
     case DispatchOp::RepeatRate:
-        keyboard->SetRepeatRate(static_cast<int>(msg.wParam));
-        api_->NoteChanges();
+        if (keyboard) {
+            keyboard->SetRepeatRate(static_cast<int>(msg.wParam));
+            api_->NoteChanges();
+        }
         break;
     case DispatchOp::PageTab:
         ShowPageTab(device, hit.arg);
