@@ -90,7 +90,6 @@ bool IsLightPageOp(DispatchOp op)
     switch (op) {
     case DispatchOp::TakeCollectedColour:
     case DispatchOp::TakeMusicCollectedColour:
-    case DispatchOp::CustomLightColour:
     case DispatchOp::CloseMusicBackgroundColour:
     case DispatchOp::LightDirection:
     case DispatchOp::LightColourful:
@@ -192,6 +191,10 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         break;
     case DispatchOp::OpenControlPanel:
         OpenControlPanel(hit.arg);
+        break;
+    case DispatchOp::CustomLightColour:
+        if (keyboard)
+            keyboard->SetCustomColourChoice(hit.arg);
         break;
     case DispatchOp::OpenDpiPalette:
         OpenDpiPalette(hit.arg);

@@ -62,10 +62,15 @@ bool StartProgram(const QString& program, const QStringList& arguments)
 
 void CMainWnd::KeyClickFlow(CCorvaneUSBDevice* device, int key)
 {
-    // A keyboard chooses the key itself when its button is clicked (the key page shows it); the
-    // mouse's key page is still to come.
-    if (device && device->ClassKind() == 2)
+    // A keyboard chooses the key for its key page itself when its button is clicked; with the
+    // lighting page shown (page mode 1) the key is coloured in the custom mode. The mouse's key
+    // page is still to come.
+    if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
+        if (keyboard->GetKeyFunctionMode() == 1)
+            keyboard->PaintCustomKey(key);
+    } else if (device && device->ClassKind() == 2) {
         platform::tracef("mouse key %d", key);
+    }
 }
 
 void CMainWnd::SetKeyboardFlag(CCorvaneKeyboardDevice* keyboard, int flag, bool on)

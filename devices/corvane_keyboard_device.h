@@ -210,6 +210,14 @@ public:
     std::vector<uint32_t> GetCustomColours() const;
     // Changes one position's custom colour; in mode 20 the colours are written to the keyboard.
     void SetCustomColour(int position, uint32_t entry);
+    // The custom-light colour choice of the lighting page ("custom_bright_color_btn" 1,
+    // "custom_off_color_btn" 0): what a key clicked on the picture takes in the custom mode.
+    void SetCustomColourChoice(int choice) { m_customColourChoice = choice != 0 ? 1 : 0; }
+    int GetCustomColourChoice() const { return m_customColourChoice; }
+    // A key clicked on the picture while the lighting page is shown: in the custom mode (20) it
+    // takes the light record's colour (choice 1) or goes dark (choice 0), written to the keyboard
+    // and saved in the profile. Other modes, or a position out of range, change nothing.
+    void PaintCustomKey(int position);
 
     // ---- the lighting page (corvane_keyboard_device_light_page.cpp) ----
     // The device page's lighting page, or none.
@@ -292,6 +300,7 @@ private:
     KeyboardLightEngine m_lightEngine;
     mutable std::mutex m_customLock;
     std::vector<uint32_t> m_customColours;
+    int m_customColourChoice = 1;
     // What each key button shows, so that only keys whose colour changed get a new one.
     std::vector<uint32_t> m_shownLights;
 

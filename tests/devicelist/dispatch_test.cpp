@@ -306,6 +306,40 @@ TEST_F(DispatchTest, LightingPageChangesReachTheKeyboard)
     }));
 }
 
+TEST_F(DispatchTest, KeysClickedInTheCustomModeTakeTheChosenColour)
+{
+    // The custom mode with red from the first swatch; the lighting page shown.
+    Button("deng_Op_tab")->click();
+    auto* modes = Keyboard()->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_TRUE(modes);
+    modes->setCurrentIndex(CCorvaneKeyboardDevice::kCustomMode);
+    Button("color_option_0")->click();
+    ASSERT_TRUE(WaitFor([&] { return Keyboard()->GetLightMode() == CCorvaneKeyboardDevice::kCustomMode; }));
+    const int group = int(Keyboard()->GetLightState().customSlot);
+    const int light = Keyboard()->LightNumberOf(64); // A
+    ASSERT_GE(light, 0);
+    auto written = [&] { return sim.dump("keyboard", "colour", size_t(group * 512 + 3 * light), 3); };
+    struct Case
+    {
+        const char* choice;
+        std::vector<uint8_t> colour;
+    } const cases[] = {{"custom_bright_color_btn", {0xFF, 0, 0}}, {"custom_off_color_btn", {0, 0, 0}},
+                       {"custom_bright_color_btn", {0xFF, 0, 0}}};
+    for (const Case& c : cases) {
+        Press(c.choice);
+        Button("key_64")->click();
+        EXPECT_TRUE(WaitFor([&] { return written() == c.colour; })) << c.choice;
+        EXPECT_EQ(Keyboard()->GetCustomColours()[64] & 0xFFFFFF,
+                  uint32_t(c.colour[0]) | uint32_t(c.colour[1]) << 8 | uint32_t(c.colour[2]) << 16)
+            << c.choice;
+    }
+    // With the key page shown a click chooses the key and colours nothing.
+    Press("custom_off_color_btn");
+    Button("key_Op_tab")->click();
+    Button("key_64")->click();
+    EXPECT_EQ(written(), (std::vector<uint8_t>{0xFF, 0, 0}));
+}
+
 TEST_F(DispatchTest, PageTabsShowTheirPages)
 {
     auto* functions = Keyboard()->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
