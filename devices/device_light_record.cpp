@@ -1,18 +1,31 @@
 #include "devices/device_light_record.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "pages/light_control.h"
 
 namespace orvid {
 
 namespace {
 
-void HandOver(CCorvaneUSBDevice& device, const DeviceLightState& s)
+LightInfo WithRecord(LightInfo light, const DeviceLightState& record)
 {
-    const uint32_t w0 = uint32_t{s.mode} | uint32_t{s.level} << 8 | uint32_t{s.speed} << 16 |
-                        uint32_t{s.direction} << 24;
-    const uint32_t w1 = uint32_t{s.colourful} | uint32_t{s.red} << 8 | uint32_t{s.green} << 16 |
-                        uint32_t{s.blue} << 24;
-    device.SetLightState(w0, w1, s.word, s.customSlot);
+    light.selectItem = record.mode;
+    light.light = record.level;
+    light.speed = record.speed;
+    light.fx = record.direction;
+    light.multiColor = record.colourful;
+    light.red = record.red;
+    light.green = record.green;
+    light.blue = record.blue;
+    return light;
+}
+
+LightInfo LightInfoOf(const DeviceLightState& s)
+{
+    LightInfo light = WithRecord(LightInfo{}, s);
+    light.zzccLedMode = static_cast<uint8_t>(s.word);
+    light.customGroup = static_cast<uint8_t>(s.customSlot);
+    return light;
 }
 
 } // namespace
@@ -40,36 +53,23 @@ DeviceLightState ReadLightRecord(CCorvaneUSBDevice& device)
 
 void ApplyLightRecord(CCorvaneUSBDevice& device, const DeviceLightState& record)
 {
-    auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(&device);
-    if (!keyboard) {
-        // The record's eight bytes; the rest of the state stays the device's own.
-        DeviceLightState s = device.GetLightState();
-        s.mode = record.mode;
-        s.level = record.level;
-        s.speed = record.speed;
-        s.direction = record.direction;
-        s.colourful = record.colourful;
-        s.red = record.red;
-        s.green = record.green;
-        s.blue = record.blue;
-        HandOver(device, s);
-        device.ApplyProfileLight();
+    if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(&device)) {
+        // As the lighting page stores it: profile, effects, settings block (on the job queue).
+        keyboard->StoreLightInfo(WithRecord(keyboard->ProfileData().GetLightInfo(), record), false, false);
+        keyboard->ShowLightOnPage();
         return;
     }
-    LightInfo light = keyboard->ProfileData().GetLightInfo();
-    light.selectItem = record.mode;
-    light.light = record.level;
-    light.speed = record.speed;
-    light.fx = record.direction;
-    light.multiColor = record.colourful;
-    light.red = record.red;
-    light.green = record.green;
-    light.blue = record.blue;
-    keyboard->ProfileData().SetLightInfo(light);
-    keyboard->StoreProfile(false);
-    HandOver(*keyboard, ReadLightRecord(*keyboard));
-    keyboard->ApplyProfileLight();
-    keyboard->WriteSettings(0, 0);
+    // The record's eight bytes; the rest of the state stays the device's own.
+    const LightInfo light = WithRecord(LightInfoOf(device.GetLightState()), record);
+    device.SetLightState(uint32_t{light.selectItem} | uint32_t{light.light} << 8 | uint32_t{light.speed} << 16 |
+                             uint32_t{light.fx} << 24,
+                         uint32_t{light.multiColor} | uint32_t{light.red} << 8 | uint32_t{light.green} << 16 |
+                             uint32_t{light.blue} << 24,
+                         light.zzccLedMode, light.customGroup);
+    device.ApplyProfileLight();
+    if (auto* page = qobject_cast<CLightControlUI*>(device.GetLightPage())) {
+        page->ShowRecord(LightInfoOf(device.GetLightState()));
+    }
 }
 
 } // namespace orvid

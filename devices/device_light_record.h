@@ -11,7 +11,8 @@ namespace orvid {
 DeviceLightState ReadLightRecord(CCorvaneUSBDevice& device);
 
 // Stores the record in the device and its profile, saves the profile, brings the device's light
-// data up to date and sends the lighting to the device. UI thread.
+// data up to date, sends the lighting to the device (a keyboard's settings block is written on its
+// job queue) and shows the record on the device's lighting page. UI thread.
 void ApplyLightRecord(CCorvaneUSBDevice& device, const DeviceLightState& record);
 
 } // namespace orvid

@@ -7,6 +7,7 @@
 #include "devices/corvane_usb_device.h"
 #include "devices/device_light_record.h"
 #include "devices/keyboard_light_tables.h"
+#include "pages/light_control.h"
 #include "tests/devsim/devsim_fixture.h"
 #include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
@@ -210,6 +211,12 @@ TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
         }
         EXPECT_EQ(ReadLightRecord(*kb).mode, s.keyboardMode);
         EXPECT_EQ(mouse->GetLightMode(), s.mouseMode);
+        // Each lighting page shows its device's mode.
+        for (auto [device, mode] : {std::pair{kb, s.keyboardMode}, std::pair{mouse, s.mouseMode}}) {
+            auto* page = qobject_cast<CLightControlUI*>(device->GetLightPage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetMode(), mode);
+        }
         EXPECT_EQ(kb->GetLightSync(), 1);
         EXPECT_EQ(mouse->GetLightSync(), 1);
         // Frames keep coming to both, in the shared colour.
