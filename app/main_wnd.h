@@ -189,6 +189,7 @@ private:
     void BindMacroEditors();
     void OnMenuItem(const MenuCmd& cmd);
     void OpenSettings(bool centred);
+    void OpenAboutWindow();
     void OpenSkinWindow();
     void RegisterSkinReceiver();
     void OpenMacroActionMenu(TNotifyUI& msg);

@@ -149,8 +149,6 @@ void CMainWnd::RestoreGameLight(CCorvaneUSBDevice*) {}
 
 // --- pages, dispatch and child windows ---
 
-void CMainWnd::OnMenuItem(const MenuCmd&) {}
-
 void CMainWnd::OpenSettings(bool) {}
 
 void CMainWnd::OpenDpiPalette(int stage)

@@ -1,6 +1,6 @@
 // CMainWnd: the rows of the dispatch the window carries out itself: the key click, the keyboard's
 // settings page, the page tabs, the colour and DPI fields it fills, the device selection lock, the
-// desktop's keyboard and mouse settings, and the macro editor's ties to the window.
+// desktop's keyboard and mouse settings, the macro editor's ties to the window and the tray menu's items.
 #include "app/main_wnd.h"
 
 #include "app/device_api_service.h"
@@ -198,6 +198,21 @@ void CMainWnd::PickShootingFile(bool save)
         lastPickedName_ = PickedName(path);
     if (!path.isEmpty())
         trace(QStringLiteral("shooting file: ") + path);
+}
+
+void CMainWnd::OnMenuItem(const MenuCmd& cmd)
+{
+    // The tray menu's items, by name ignoring case; the macro action menu has its own handler.
+    if (cmd.name.compare(QLatin1String("about_menu"), Qt::CaseInsensitive) == 0)
+        OpenAboutWindow();
+    else if (cmd.name.compare(QLatin1String("setwnd_menu"), Qt::CaseInsensitive) == 0)
+        OpenSettings(true);
+}
+
+// Until the about window exists.
+void CMainWnd::OpenAboutWindow()
+{
+    trace("about window");
 }
 
 } // namespace orvid
