@@ -37,6 +37,7 @@ void CCorvaneKeyboardDevice::BindLightPage()
     hooks.store = [this](const LightInfo& light, bool leavesSync) { StoreLightInfo(light, leavesSync, true); };
     hooks.selectCustomGroup = [this](int group) { SelectCustomGroup(group); };
     hooks.storeMusic = [this](const AudioLightInfo& music) { StoreMusicLight(music, true); };
+    hooks.readMusic = [this] { return m_profile.GetAudioLightInfo(); };
     page->SetDeviceHooks(std::move(hooks));
 }
 

@@ -196,6 +196,15 @@ void CLightControlUI::ShowRecord(const LightInfo& light)
     ApplyLayout();
 }
 
+void CLightControlUI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (HasDevice())
+        ShowRecord(m_hooks.read());
+    if (m_hooks.readMusic)
+        SetAudioLightInfo(m_hooks.readMusic());
+}
+
 void CLightControlUI::SetSeveralDevices(bool several)
 {
     m_severalDevices = several;

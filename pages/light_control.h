@@ -55,6 +55,8 @@ public:
         std::function<void(int group)> selectCustomGroup;
         // Stores the music light record in the profile, saves it and applies the profile's light.
         std::function<void(const AudioLightInfo&)> storeMusic;
+        // The device's music light record (none: the page keeps what it was given).
+        std::function<AudioLightInfo()> readMusic;
     };
 
     // Item height of the mode list.
@@ -142,6 +144,11 @@ public:
     // Routes a notification of one of the page's controls to its handler; false when the page has
     // no handler for it ("music_setting_btn" is the main window's: it opens the music style window).
     bool Notify(const QString& type, QWidget* sender, qint64 wParam = 0);
+
+protected:
+    // Shown again (a tab switch, the window brought back): the page shows the device's record as it
+    // is now, whatever changed it meanwhile (synchronised lighting, another program, a profile).
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The control of a name, looked up on first use.

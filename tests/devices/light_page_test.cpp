@@ -312,6 +312,23 @@ TEST_F(LightPageOnKeyboard, ChangesReachTheSettingsBlockTheProfileAndTheLightThr
     EXPECT_EQ(state.customSlot, 3u);
 }
 
+TEST_F(LightPageOnKeyboard, APageShownAgainShowsTheRecordAsItIsNow)
+{
+    // The record changed elsewhere (synchronised lighting, another program) while the page was hidden.
+    keyboard->show();
+    keyboard->hide();
+    LightInfo light = keyboard->ProfileData().GetLightInfo();
+    light.selectItem = 18;
+    light.light = 4;
+    light.green = 77;
+    keyboard->ProfileData().SetLightInfo(light);
+    keyboard->show();
+    EXPECT_EQ(page->GetMode(), 18);
+    EXPECT_EQ(Find<QAbstractSlider>(page, "deng_light_slider")->value(), 4);
+    EXPECT_EQ(Find<QLineEdit>(page, "deng_edit_G")->text().toStdString(), "77");
+    EXPECT_EQ(Find<QAbstractButton>(page, "deng_FXL_check")->text().toStdString(), "Outside in");
+}
+
 TEST_F(LightPageOnKeyboard, SyncIsLeftByTheDirectControlsButNotBySwatches)
 {
     keyboard->SetLightSync(1);
