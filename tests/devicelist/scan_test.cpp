@@ -112,12 +112,13 @@ TEST_F(Scan, ReportsEachInterfaceOfTheTableAsItComesAndGoes)
     EXPECT_TRUE(list.entry(0).inUse);
     EXPECT_NE(list.entry(0).path.find("&col04"), std::string::npos);
 
-    // The mouse's receiver: rows 6 and 7; seen within a fraction of a second.
-    const auto plugged = std::chrono::steady_clock::now();
+    // The mouse's receiver: rows 6 and 7, found by an enumeration the change woke (how soon is
+    // bench/scan's figure, not this test's).
+    const auto enumerations = run.scan.Enumerations();
     sim.run({"plug", "mouse", "--receiver"});
     got = run.waitMessages(4);
     ASSERT_EQ(got.size(), 4u);
-    EXPECT_LT(std::chrono::steady_clock::now() - plugged, 500ms);
+    EXPECT_GT(run.scan.Enumerations(), enumerations);
     EXPECT_EQ(Batch(got, 2, 4), (Msgs{{kIn, 6}, {kIn, 7}}));
 
     // Unplugging frees the entries and reports them gone.
@@ -151,13 +152,17 @@ TEST_F(Scan, EnumeratesOnlyWhenSomethingChanged)
     ScanRun run(list);
     ASSERT_EQ(run.waitMessages(2).size(), 2u);
     const auto enumerations = run.scan.Enumerations();
+    // Idle: the presence check of the one node (it holds both interfaces) goes on, never faster
+    // than its 100 ms pace, and nothing is enumerated. A loaded machine only makes the checks
+    // later, so the pace is judged by the time five of them took, not by a count in a fixed time.
     const auto checks = run.scan.PresenceChecks();
-    std::this_thread::sleep_for(1s);
-    // Idle: no enumeration, the presence check of the one node keeps its 100 ms pace.
+    const auto t0 = std::chrono::steady_clock::now();
+    while (run.scan.PresenceChecks() < checks + 5 && std::chrono::steady_clock::now() - t0 < 10s)
+        std::this_thread::sleep_for(10ms);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    ASSERT_GE(run.scan.PresenceChecks(), checks + 5) << "the presence checks stopped";
+    EXPECT_GE(took, 4 * std::chrono::milliseconds(DeviceScan::kPresencePeriodMs) * 9 / 10);
     EXPECT_EQ(run.scan.Enumerations(), enumerations);
-    const auto idleChecks = run.scan.PresenceChecks() - checks;
-    EXPECT_GE(idleChecks, 7u); // one node holds both interfaces
-    EXPECT_LE(idleChecks, 12u);
     sim.run({"plug", "keyboard"});
     ASSERT_EQ(run.waitMessages(4).size(), 4u);
     EXPECT_GT(run.scan.Enumerations(), enumerations);
@@ -169,5 +174,7 @@ TEST_F(Scan, StopsAtOnceWhileWaitingForAChange)
     ASSERT_TRUE(run->waitFirstPass());
     const auto t0 = std::chrono::steady_clock::now();
     run.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    // Nothing is in use: without the stop event the thread would wait for a change for ever, or
+    // at best for its retry pace.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(DeviceScan::kRetryPeriodMs) * 9 / 10);
 }

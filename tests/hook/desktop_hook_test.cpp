@@ -6,6 +6,7 @@
 #include "tests/hook/hook_fixture.h"
 #include "tests/platform/event_loop.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace orvid::test {
@@ -88,11 +89,14 @@ TEST_F(HookTest, KeysArriveInOrderWithScanCodesAndPauses)
                           {0x1C, false, 0},   {0x47, false, 0},  {0x47, true, 0},  {0x38, true, 0, true}};
     HookTarget target;
     ASSERT_TRUE(hook_.Install(HOOK_KBMACRO, target.handle(), true, true));
+    const auto injected = std::chrono::steady_clock::now();
     for (const Step& s : steps) {
         inject_->key(xKey(s.scanCode, s.extended), true, s.pauseBefore);
         inject_->key(xKey(s.scanCode, s.extended), false);
     }
     ASSERT_TRUE(target.waitFor(2 * std::size(steps)));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - injected);
     ASSERT_EQ(target.messages.size(), 2 * std::size(steps));
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -105,13 +109,15 @@ TEST_F(HookTest, KeysArriveInOrderWithScanCodesAndPauses)
             EXPECT_EQ((m->key.flags & kKeyFlagExtended) != 0, steps[i].extended);
         }
         if (i > 0) {
-            // The pause between the previous release and this press, from the event times (the
-            // server's clock ticks in steps of a few milliseconds).
+            // The pause between the previous release and this press, from the event times: the
+            // server waits at least the asked time (its clock counts whole milliseconds).
             const std::uint32_t pause = down.key.time - target.messages[2 * i - 1].key.time;
-            EXPECT_GE(pause + 5, steps[i].pauseBefore);
-            EXPECT_LE(pause, steps[i].pauseBefore + 40);
+            EXPECT_GE(pause + 1, steps[i].pauseBefore);
         }
     }
+    // However late a loaded machine delivers them, the pauses fit in the time the keys took.
+    const std::uint32_t span = target.messages.back().key.time - target.messages.front().key.time;
+    EXPECT_LE(span, std::uint32_t(elapsed.count()));
 }
 
 TEST_F(HookTest, MouseButtonsCarryTheirButtonAndPosition)

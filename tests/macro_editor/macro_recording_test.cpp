@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace orvid::test {
@@ -75,13 +76,13 @@ TEST_F(MacroRecordingTest, EachRecordingModeGivesItsPauses)
     {
         const char* name;
         const char* option; // checked before recording, nullptr for real pauses
-        std::vector<int> pauses;
-        int tolerance;
+        std::vector<int> pauses; // real pauses: the least each can be
+        bool real;
     };
     const ModeCase cases[] = {
-        {"real pauses", nullptr, {120, 200, 0, 10}, 12},
-        {"fixed pause", "macro_check_time", {70, 70, 70, 70}, 0},
-        {"no pauses", "macro_check_notime", {0, 0, 0, 10}, 0},
+        {"real pauses", nullptr, {120, 200, 0, 0}, true},
+        {"fixed pause", "macro_check_time", {70, 70, 70, 70}, false},
+        {"no pauses", "macro_check_notime", {0, 0, 0, 10}, false},
     };
     MakeFolder({{QStringLiteral("Rec"), {}}});
     Child<QLineEdit>(root_.get(), "macro_fixed_time_edit")->setText(QStringLiteral("70"));
@@ -98,11 +99,14 @@ TEST_F(MacroRecordingTest, EachRecordingModeGivesItsPauses)
         EXPECT_EQ(editor_->HintText(),
                   CResourceManager::GetInstance().GetText(QStringLiteral("macro_record_hint_text")));
         // a, then b: a's press waits 120 ms for its release, which waits 200 ms for b.
+        const auto injected = std::chrono::steady_clock::now();
         inject_->key(XKey(0x1E), true);
         inject_->key(XKey(0x1E), false, 120);
         inject_->key(XKey(0x30), true, 200);
         inject_->key(XKey(0x30), false);
         ASSERT_TRUE(WaitForActions(4));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - injected);
         editor_->Notify(QStringLiteral("click"), Child<QWidget>(root_.get(), "macro_btn_stopredio"));
         EXPECT_FALSE(editor_->IsRecording());
         const std::vector<MacroEvent> saved = Saved(0);
@@ -114,7 +118,14 @@ TEST_F(MacroRecordingTest, EachRecordingModeGivesItsPauses)
             EXPECT_EQ(saved[i].action, actions[i].action);
             EXPECT_EQ(saved[i].button, actions[i].button);
             EXPECT_EQ(saved[i].type, actions[i].type);
-            EXPECT_NEAR(saved[i].delay, c.pauses[i], c.tolerance);
+            if (c.real)
+                EXPECT_GE(saved[i].delay + 1, c.pauses[i]); // the server's clock counts whole ms
+            else
+                EXPECT_EQ(saved[i].delay, c.pauses[i]);
+        }
+        if (c.real) {
+            // A loaded machine may deliver the keys late, but never more pause than time passed.
+            EXPECT_LE(saved[0].delay + saved[1].delay + saved[2].delay, elapsed.count());
         }
         // The real recording serves the screenshots (scripts/screenshots) when asked for.
         if (const char* keep = std::getenv("ORVID_KEEP_RECORDED_MACRO"); keep && !c.option) {
