@@ -7,14 +7,17 @@
 //           beside it is the capture side's own buffering in the same run: one capture packet plus
 //           the record stream's latency as the server reports it. "above" = p50/p95 minus that
 //           buffering (goal p95 <= 20 ms).
-//  cpu      The process's CPU time per wall second (share of one core) over 10 s: with music playing
-//           (capture + transform + music light), with the screen sampler running on a 1920 x 1080
-//           screen, and with both paused.
+//  cpu      The process's CPU time per wall second (share of one core), the player in a process of
+//           its own: with music playing and a keyboard in the music mode (capture + transform +
+//           music light), in the screen mode (the sampler on a 1920 x 1080 screen), and with no
+//           device in either mode (both paused, as the trace lines printed beside say).
 //
 // Run: build/bench/music/music_bench [trials]   (default 40 trials)
 #include "bench/common/bench_stats.h"
 #include "devices/corvane_usb_device.h"
+#include "input_audio/music_inputs.h"
 #include "input_audio/music_light.h"
+#include "platform/trace.h"
 #include "platform/audio_recorder.h"
 #include "platform/screen_sampler.h"
 #include "platform/tone_player.h"
@@ -24,6 +27,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -172,38 +177,52 @@ int main(int argc, char** argv)
                 p50 - buffering, p95 - buffering, (p95 - buffering) / 20.0);
 
     // ---- CPU ----
+    // The player runs in a process of its own from here on (the server's command-line player), so
+    // that this process's CPU time is the capture's, the transform's, the music light's and the
+    // sampler's alone. They are started and paused as the program does it, by the light mode of the
+    // devices; the trace says which (printed here).
+    player.Stop();
+    facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StopCapture, 0);
+    platform::setTraceEnabled(true);
+    static QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (QLatin1String(context.category) == QLatin1String("orvid.trace"))
+                std::printf("  trace: %s\n", text.toUtf8().constData());
+            else if (previous)
+                previous(type, context, text);
+        });
+    MusicInputSwitch inputs(facade);
+    inputs.Begin(window.handle());
+    auto setMode = [&](int mode) {
+        keyboard.SetLightState(static_cast<std::uint32_t>(mode), 0, 0, 0);
+        inputs.Apply(MusicInputsWanted({&keyboard}, {}));
+    };
     auto measure = [&](const char* what, int seconds) {
         const double cpu0 = ProcessCpuSeconds();
         const std::int64_t spectra0 = spectra;
         QElapsedTimer wall;
         wall.start();
-        test::runUntil([] { return false; }, std::chrono::seconds(seconds));
+        QEventLoop idle; // no polling of our own while measured
+        QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+        idle.exec();
         const double share = (ProcessCpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
-        std::printf("cpu %-42s %5.2f %% of a core (%lld spectra)\n", what, 100.0 * share,
-                    static_cast<long long>(spectra - spectra0));
+        std::printf("cpu %-44s %6.3f %% of a core (%lld spectra; goal %s)\n", what, 100.0 * share,
+                    static_cast<long long>(spectra - spectra0), seconds > 5 ? "<= 2 %" : "~0");
         return share;
     };
-    player.SetTone(true);
-    // The player's own feeding runs in this process: measured alone first and taken off.
-    facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StopCapture, 0);
-    const double feeding = measure("player feeding only (bound, taken off)", 5);
-    facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StartCapture, 0);
+    server.Play(QStringLiteral("bench_sink"), tone);
+    setMode(kKeyboardMusicMode);
     test::runUntil([&] { return facade.Manager().Capture().RecordedSink() == "bench_sink"; });
-    const double music = measure("music playing: capture+transform+light", 10);
-    std::printf("  capture + transform + music light: %.2f %% of a core (goal <= 2 %%)\n",
-                100.0 * std::max(0.0, music - feeding));
-    player.SetTone(false);
+    measure("music playing: capture+transform+light", 10);
 
     test::VirtualScreen screen(1920, 1080);
     if (!screen.display().isEmpty()) {
         qputenv("DISPLAY", screen.display().toUtf8());
-        facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StartSampler, 0);
-        const double sampler = measure("screen sampler (1920 x 1080, 64 Hz)", 10) - feeding;
-        std::printf("  screen sampler alone: %.2f %% of a core\n", 100.0 * std::max(0.0, sampler));
-        facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StopSampler, 0);
+        setMode(kKeyboardScreenMode);
+        measure("screen mode: sampler (1920 x 1080, 64 Hz)", 10);
     }
-    facade.Operate(CAudioRecorImpl::kGuard, CAudioRecorImpl::StopCapture, 0);
-    const double paused = measure("both paused (player still feeding)", 5) - feeding;
-    std::printf("  paused: %.3f %% of a core\n", 100.0 * std::max(0.0, paused));
+    setMode(0);
+    measure("no device in a music or screen mode: paused", 5);
+    server.StopPlaying();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "tools/devsim/sim_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace orvid::devsim {
@@ -340,6 +341,9 @@ Json::Value SimServer::PacketLog(DeviceState& state, bool clear)
         entry["dir"] = e.request ? "request" : "answer";
         entry["via"] = ViaName(e.via);
         entry["hex"] = hex;
+        // Microseconds of the monotonic clock, comparable with the clock of any local process.
+        entry["at_us"] = Json::Int64(
+            std::chrono::duration_cast<std::chrono::microseconds>(e.at.time_since_epoch()).count());
         entries.append(entry);
         text += std::string(e.request ? "> " : "< ") + ViaName(e.via) + " " + hex + "\n";
     }

@@ -232,7 +232,7 @@ void SimDevice::AddLog(bool request, Via via, const uint8_t* data, size_t size)
     if (log_.size() >= kMaxLogEntries) {
         log_.pop_front();
     }
-    log_.push_back({request, via, std::vector<uint8_t>(data, data + size)});
+    log_.push_back({request, via, std::vector<uint8_t>(data, data + size), std::chrono::steady_clock::now()});
 }
 
 std::vector<uint8_t> SimDevice::HandleOutputReport(const uint8_t* data, size_t size, Via via, bool linked)

@@ -3,6 +3,7 @@
 
 #include "tools/devsim/device_catalog.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -38,6 +39,7 @@ struct LogEntry
     bool request; // false: the answer
     Via via;
     std::vector<uint8_t> bytes;
+    std::chrono::steady_clock::time_point at; // when it passed, on the machine's monotonic clock
 };
 
 // Status byte values of an answer (byte 7).
