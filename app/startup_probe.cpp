@@ -69,6 +69,23 @@ void Save(QWidget* w, const QString& dir, const QString& name)
     w->grab().save(QDir(dir).filePath(name), "PNG");
 }
 
+// The page tab (1-8) whose page mode shows function page `page` and key function page `keyPage`.
+int PageTabOf(int page, int keyPage, int deviceClass)
+{
+    switch (page) {
+    case 1:
+        return 3; // macros
+    case 2:
+        return 5; // the mouse's pointer page
+    case 3:
+        return 4; // settings
+    default:
+        if (keyPage == 1)
+            return deviceClass == 7 ? 6 : 2; // the headset's voice page, else keys
+        return keyPage == 2 ? 7 : 1;        // the headset's magic voice page, else lighting
+    }
+}
+
 // Each device page that is shown, by its folder name (keyboard, mouse, MousePad, HD): as it opens,
 // then each of its other feature pages ("_page" function page "_" key function page).
 void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix)
@@ -109,8 +126,14 @@ void SaveDevicePages(CMainWnd* window, const QString& dir, const QString& suffix
                 QWidget* shown = p == 0 && keyPages ? keyPages->currentWidget() : pages->currentWidget();
                 if (shown && shown->findChild<QWidget*>(shown->objectName() + QStringLiteral("_empty")))
                     continue;
+                // The page tab that shows this page is marked, as when the user chose it.
+                auto* profiles = qobject_cast<CDeviceProfileUI*>(device->GetProfileControl());
+                if (profiles)
+                    profiles->SelectPageTab(PageTabOf(p, k, device->ClassKind()));
                 Save(window, dir,
                      stem + QStringLiteral("_page%1_%2").arg(p).arg(k) + suffix + QStringLiteral(".png"));
+                if (profiles)
+                    profiles->SelectPageTab(PageTabOf(page, keyPage, device->ClassKind()));
             }
         }
         pages->setCurrentIndex(page);
