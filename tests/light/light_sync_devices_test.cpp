@@ -230,3 +230,37 @@ TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
         })) << "keyboard frames " << keyboardFrames << ", mouse frames " << mouseFrames;
     }
 }
+
+TEST_F(LightSyncDevicesTest, MousePadPageOffersTheSyncButtonAndBreathesWithTheOthers)
+{
+    sim.run({"plug", "mousepad"});
+    ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::MousePad) && First(DeviceClass::MousePad)->IsOpen(); }));
+    CCorvaneUSBDevice* pad = First(DeviceClass::MousePad);
+    CCorvaneUSBDevice* kb = Keyboard();
+    CCorvaneUSBDevice* mouse = Mouse();
+    // The pad's breathing (its mode 2), one colour, at the fastest speed.
+    ApplyLightRecord(*pad, Record(2, 9, 4, 0, {0, 200, 100}));
+    ShowPageOf(pad);
+    auto* button = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return button->isVisible(); })) << "offered while several devices are shown";
+    button->click();
+    EXPECT_EQ(ReadLightRecord(*kb).mode, 5);
+    EXPECT_EQ(mouse->GetLightMode(), 2);
+    for (CCorvaneUSBDevice* d : {kb, mouse, pad})
+        EXPECT_EQ(d->GetLightSync(), 1);
+
+    // The three frames breathe together: the same colour at levels that rise and fall in step.
+    const auto levelOf = [](const Rgb& c) { return int(c[1]); };
+    std::set<int> levels;
+    for (int i = 0; i < 12; ++i) {
+        WaitFor([] { return false; }, 70);
+        const auto [k, m] = LastFrames();
+        const Rgb p = FrameColour(sim.dump("mousepad", "frame", 0, 3 * size_t(pad->GetLightCount())));
+        // One breathing step is 1/64 s: the three frames are at most a few steps apart.
+        EXPECT_LE(std::abs(levelOf(k) - levelOf(m)), 24) << "step " << i;
+        EXPECT_LE(std::abs(levelOf(k) - levelOf(p)), 24) << "step " << i;
+        levels.insert(levelOf(k) / 16);
+    }
+    EXPECT_GE(levels.size(), 3u) << "the level moves";
+}
