@@ -100,7 +100,9 @@ void CLightSync::SetAllLeds(const SyncColour& colour)
     const uint32_t entry = colour.Entry();
     for (DeviceClass cls : {DeviceClass::Mouse, DeviceClass::MousePad, DeviceClass::Headset, DeviceClass::Keyboard}) {
         m_devices.ForEach([&](DeviceClass of, CCorvaneUSBDevice* device) {
-            if (of != cls || device->GetLightSync() == 0) {
+            // A device that went away keeps its flag until the device list clears it; nothing is
+            // written or streamed to it meanwhile.
+            if (of != cls || device->GetLightSync() == 0 || !device->IsOpen()) {
                 return;
             }
             for (int light = 0; light < device->GetLightCount(); ++light) {

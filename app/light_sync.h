@@ -49,8 +49,8 @@ public:
 private:
     // Some device has its channel open and its light-sync flag set.
     bool AnySynchronised() const;
-    // Writes the colour to every light of every synchronised device (mice, pads, headsets,
-    // keyboards).
+    // Writes the colour to every light of every synchronised device whose channel is open (mice,
+    // pads, headsets, keyboards) and wakes its frame timer.
     void SetAllLeds(const SyncColour& colour);
 
     DeviceVectors& m_devices;

@@ -263,4 +263,15 @@ TEST_F(LightSyncDevicesTest, MousePadPageOffersTheSyncButtonAndBreathesWithTheOt
         levels.insert(levelOf(k) / 16);
     }
     EXPECT_GE(levels.size(), 3u) << "the level moves";
+
+    // The pad goes; the keyboard and the mouse breathe on.
+    sim.run({"unplug", "mousepad"});
+    ASSERT_TRUE(WaitFor([&] { return !pad->IsOpen(); }));
+    const uint32_t padColours = pad->ColourGeneration();
+    sim.requests("keyboard", 0x12);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(kb->GetLightSync(), 1);
+    EXPECT_EQ(mouse->GetLightSync(), 1);
+    EXPECT_GT(sim.requests("keyboard", 0x12).size(), 0u);
+    EXPECT_EQ(pad->ColourGeneration(), padColours) << "nothing is written to a device that went away";
 }
