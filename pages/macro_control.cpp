@@ -128,6 +128,24 @@ constexpr MenuItem kActionMenu[] = {
     {"back_click", "macro_menu_back_click"},
 };
 
+// The menu's recording items: recording mode (1 real pauses, 2 fixed pause, 3 none; 0: real or
+// fixed as the fixed-pause option says) and where the recorded actions go.
+struct MenuRecording
+{
+    const char* name;
+    int recordingMode;
+    int hookMode;
+};
+constexpr MenuRecording kMenuRecordings[] = {
+    {"redio_previous_record_time", 0, HOOK_KBMACROPREVIOUS},
+    {"redio_previous_constant_time", 2, HOOK_KBMACROPREVIOUS},
+    {"redio_previous_ignore_time", 3, HOOK_KBMACROPREVIOUS},
+    {"redio_later_record_time", 0, HOOK_KBMACROLATER},
+    {"redio_later_constant_time", 2, HOOK_KBMACROLATER},
+    {"redio_later_ignore_time", 3, HOOK_KBMACROLATER},
+    {"macro_action_edit", 3, HOOK_KBMACROSINGLE},
+};
+
 // Mouse buttons of the menu: name prefix -> MouseActionTable row of the press (the release is
 // the next row).
 struct MenuButton
@@ -748,13 +766,6 @@ void CMacroControlUI::MoveAction(const QString& button)
         return;
     const int s = SelectedAction();
     const int last = RowCount() - 1;
-    auto move = [&](int to) {
-        const auto event = RowEvent(s);
-        const QString pause = RowPauseEdit(s) ? RowPauseEdit(s)->text() : QString();
-        delete actions_->takeItem(s);
-        InsertRow(to, event, pause);
-        actions_->setCurrentRow(to);
-    };
     const std::string b = button.toStdString();
     if (b == "macro_btn_deleteall") {
         actions_->clear();
@@ -762,14 +773,21 @@ void CMacroControlUI::MoveAction(const QString& button)
         return;
     } else if (b == "macro_btn_delete") {
         delete actions_->takeItem(s);
-    } else if (b == "macro_btn_uptop" && s > 0) {
-        move(0);
-    } else if (b == "macro_btn_downbottom" && s < last) {
-        move(last);
-    } else if (b == "macro_btn_up" && s > 0) {
-        move(s - 1);
-    } else if (b == "macro_btn_down" && s < last) {
-        move(s + 1);
+    } else {
+        // Where each move button takes the selected action; -1: it stays (already at that end).
+        const std::pair<const char*, int> targets[] = {{"macro_btn_uptop", s > 0 ? 0 : -1},
+                                                       {"macro_btn_downbottom", s < last ? last : -1},
+                                                       {"macro_btn_up", s > 0 ? s - 1 : -1},
+                                                       {"macro_btn_down", s < last ? s + 1 : -1}};
+        for (const auto& [name, to] : targets) {
+            if (b != name || to < 0)
+                continue;
+            const auto event = RowEvent(s);
+            const QString pause = RowPauseEdit(s) ? RowPauseEdit(s)->text() : QString();
+            delete actions_->takeItem(s);
+            InsertRow(to, event, pause);
+            actions_->setCurrentRow(to);
+        }
     }
     if (host_.lockDeviceSelection)
         host_.lockDeviceSelection(false);
@@ -779,26 +797,28 @@ void CMacroControlUI::MoveAction(const QString& button)
 
 // --- inserting mouse actions and moves ---
 
+bool CMacroControlUI::InsertAfterSelection(MacroEvent event)
+{
+    if (RowCount() >= kMaxMacroEvents) {
+        InsertRow(RowCount(), std::nullopt, QString()); // the placeholder that says the list is full
+        return false;
+    }
+    const int s = std::max(SelectedAction(), 0);
+    actions_->setCurrentRow(-1);
+    const int at = RowCount() == 0 ? 0 : s + 1;
+    event.delay = static_cast<std::uint16_t>(fixedPause_);
+    InsertRow(at, event, QString::number(fixedPause_));
+    if (RowCount() > 1)
+        actions_->setCurrentRow(s + 1);
+    ScrollToSelectionSoon();
+    return true;
+}
+
 void CMacroControlUI::InsertMouseAction(int row, bool alsoRelease)
 {
-    auto insertOne = [this](const MacroEvent& e) {
-        if (RowCount() >= kMaxMacroEvents) {
-            InsertRow(RowCount(), std::nullopt, QString());
-            return;
-        }
-        const int s = std::max(SelectedAction(), 0);
-        actions_->setCurrentRow(-1);
-        const int at = RowCount() == 0 ? 0 : s + 1;
-        MacroEvent withPause = e;
-        withPause.delay = static_cast<std::uint16_t>(fixedPause_);
-        InsertRow(at, withPause, QString::number(fixedPause_));
-        if (RowCount() > 1)
-            actions_->setCurrentRow(s + 1);
-        ScrollToSelectionSoon();
-    };
-    insertOne(EventOfMouseRow(row));
+    InsertAfterSelection(EventOfMouseRow(row));
     if (alsoRelease)
-        insertOne(EventOfMouseRow(row + 1));
+        InsertAfterSelection(EventOfMouseRow(row + 1));
     Save();
 }
 
@@ -813,19 +833,8 @@ void CMacroControlUI::InsertMove(const QString& button)
         const auto* edit = qobject_cast<QLineEdit*>(Find(m.edit));
         MacroEvent e = EventOfMouseRow(m.row);
         e.button = static_cast<std::uint8_t>(edit ? edit->text().toInt() & 0xFF : 0);
-        if (RowCount() >= kMaxMacroEvents) {
-            InsertRow(RowCount(), std::nullopt, QString());
-            return;
-        }
-        const int s = std::max(SelectedAction(), 0);
-        actions_->setCurrentRow(-1);
-        const int at = RowCount() == 0 ? 0 : s + 1;
-        e.delay = static_cast<std::uint16_t>(fixedPause_);
-        InsertRow(at, e, QString::number(fixedPause_));
-        if (RowCount() > 1)
-            actions_->setCurrentRow(s + 1);
-        ScrollToSelectionSoon();
-        Save();
+        if (InsertAfterSelection(e))
+            Save();
         return;
     }
 }
@@ -853,34 +862,24 @@ void CMacroControlUI::OnMenuItem(const QString& item)
     BindControls();
     const std::string n = item.toStdString();
     const auto* fixed = qobject_cast<QAbstractButton*>(Find("macro_check_time"));
-    const int recordMode = fixed && fixed->isChecked() ? 2 : 1;
-    if (n == "redio_previous_record_time")
-        StartRecording(recordMode, HOOK_KBMACROPREVIOUS);
-    else if (n == "redio_previous_constant_time")
-        StartRecording(2, HOOK_KBMACROPREVIOUS);
-    else if (n == "redio_previous_ignore_time")
-        StartRecording(3, HOOK_KBMACROPREVIOUS);
-    else if (n == "redio_later_record_time")
-        StartRecording(recordMode, HOOK_KBMACROLATER);
-    else if (n == "redio_later_constant_time")
-        StartRecording(2, HOOK_KBMACROLATER);
-    else if (n == "redio_later_ignore_time")
-        StartRecording(3, HOOK_KBMACROLATER);
-    else if (n == "macro_action_edit")
-        StartRecording(3, HOOK_KBMACROSINGLE);
-    else {
-        for (const MenuButton& b : kMenuButtons) {
-            if (n.rfind(b.prefix, 0) != 0)
-                continue;
-            const std::string what = n.substr(std::string(b.prefix).size());
-            if (what == "down")
-                InsertMouseAction(b.pressRow, false);
-            else if (what == "up")
-                InsertMouseAction(b.pressRow + 1, false);
-            else if (what == "click")
-                InsertMouseAction(b.pressRow, true);
+    const int realOrFixed = fixed && fixed->isChecked() ? 2 : 1;
+    for (const MenuRecording& r : kMenuRecordings) {
+        if (n == r.name) {
+            StartRecording(r.recordingMode ? r.recordingMode : realOrFixed, r.hookMode);
             return;
         }
+    }
+    for (const MenuButton& b : kMenuButtons) {
+        if (n.rfind(b.prefix, 0) != 0)
+            continue;
+        const std::string what = n.substr(std::string(b.prefix).size());
+        if (what == "down")
+            InsertMouseAction(b.pressRow, false);
+        else if (what == "up")
+            InsertMouseAction(b.pressRow + 1, false);
+        else if (what == "click")
+            InsertMouseAction(b.pressRow, true);
+        return;
     }
 }
 

@@ -137,6 +137,9 @@ private:
     void AddRecorded(platform::MessageId variant, const MacroEvent& event, std::uint32_t eventTime);
     std::uint16_t TakeInterval(std::uint32_t eventTime);
     void InsertMouseAction(int row, bool alsoRelease);
+    /// Inserts `event` with the fixed pause after the selected action (at the top of an empty
+    /// list) and selects it; false when the list is full (a placeholder row says so).
+    bool InsertAfterSelection(MacroEvent event);
     void ReadFixedPause();
 
     MacroEditorHost host_;

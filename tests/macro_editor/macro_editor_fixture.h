@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace orvid::test {
 
@@ -45,6 +46,18 @@ inline QWidget* LoadEditor()
         CResourceManager::GetInstance().BindTexts(root);
     return root;
 }
+
+} // namespace orvid::test
+
+namespace orvid {
+// "down 0x04/10 +20" in failure messages.
+inline void PrintTo(const MacroEvent& e, std::ostream* os)
+{
+    *os << e.action << " 0x" << std::hex << int(e.button) << std::dec << "/" << int(e.type) << " +" << e.delay;
+}
+} // namespace orvid
+
+namespace orvid::test {
 
 inline MacroEvent Ev(const char* action, int button, int type, int delay)
 {

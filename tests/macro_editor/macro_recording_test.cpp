@@ -200,6 +200,48 @@ TEST_F(MacroRecordingTest, KeysAndButtonsBecomeTheirActions)
     EXPECT_EQ(withoutPauses, expect);
 }
 
+// The action menu records into the list at the selected action: before it, after it, or in its
+// place (the key of the selected action changes, its press or release stays).
+TEST_F(MacroRecordingTest, TheMenuRecordsBeforeAfterOrInPlaceOfTheSelectedAction)
+{
+    struct MenuCase
+    {
+        const char* item;
+        std::vector<MacroEvent> listed; // after a tap of B with A's press selected in "A down, A up"
+    };
+    const MenuCase cases[] = {
+        {"redio_previous_ignore_time",
+         {Ev("down", 0x05, 10, 0), Ev("up", 0x05, 10, 0), Ev("down", 0x04, 10, 0), Ev("up", 0x04, 10, 0)}},
+        {"redio_later_ignore_time",
+         {Ev("down", 0x04, 10, 0), Ev("down", 0x05, 10, 0), Ev("up", 0x05, 10, 0), Ev("up", 0x04, 10, 0)}},
+        {"macro_action_edit", {Ev("down", 0x05, 10, 0), Ev("up", 0x04, 10, 0)}},
+    };
+    const std::vector<MacroEvent> tapOfA = {Ev("down", 0x04, 10, 0), Ev("up", 0x04, 10, 0)};
+    MakeFolder({{QStringLiteral("R0"), tapOfA}, {QStringLiteral("R1"), tapOfA}, {QStringLiteral("R2"), tapOfA}});
+    int macro = 0;
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        editor_->SelectMacro(macro);
+        editor_->SelectAction(0);
+        editor_->OnMenuItem(QString::fromLatin1(c.item));
+        ASSERT_TRUE(editor_->IsRecording());
+        Tap(XKey(0x30));
+        auto listed = [&] {
+            std::vector<MacroEvent> events = editor_->ListedEvents();
+            for (MacroEvent& e : events)
+                e.delay = 0;
+            return events;
+        };
+        runUntil([&] { return listed() == c.listed; });
+        editor_->StopRecording();
+        EXPECT_EQ(listed(), c.listed);
+        std::vector<MacroEvent> saved = Saved(macro++);
+        for (MacroEvent& e : saved)
+            e.delay = 0;
+        EXPECT_EQ(saved, c.listed);
+    }
+}
+
 TEST_F(MacroRecordingTest, RecordingEndsByItselfAndIsSaved)
 {
     CDeviceHook::SetLimits(std::chrono::milliseconds(600), std::chrono::seconds(2));
