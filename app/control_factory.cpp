@@ -5,6 +5,7 @@
 
 #include "app/control_placeholders.h"
 #include "app/device_option.h"
+#include "app/windows/update_list_item.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_mouse_device.h"
 #include "devices/corvane_mouse_pad_device.h"

@@ -9,14 +9,6 @@
 
 namespace orvid {
 
-// firmware update list item
-class CUpdateInfoListItemUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 // shooting page
 class CShootControlUI : public QWidget
 {

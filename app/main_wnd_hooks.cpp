@@ -6,7 +6,9 @@
 
 #include "app/device_api_service.h"
 #include "app/light_sync.h"
+#include "app/windows/dialog_entries.h"
 #include "app/windows/music_wnd.h"
+#include "app/windows/skin_frame.h"
 
 #include "devices/device_tables.h"
 #include "input_audio/music_inputs.h"
@@ -149,16 +151,25 @@ void CMainWnd::RestoreGameLight(CCorvaneUSBDevice*) {}
 
 // --- pages, dispatch and child windows ---
 
-void CMainWnd::OpenSettings(bool) {}
+void CMainWnd::OpenSettings(bool centred)
+{
+    ShowSetWnd(*this, centred);
+}
 
 void CMainWnd::OpenDpiPalette(int stage)
 {
     tracef("DPI palette %d", stage);
 }
 
-void CMainWnd::OpenSkinWindow() {}
+void CMainWnd::OpenSkinWindow()
+{
+    ShowSkinFrame(skinBtn_);
+}
 
-void CMainWnd::RegisterSkinReceiver() {}
+void CMainWnd::RegisterSkinReceiver()
+{
+    AddSkinReceiverWindow(this);
+}
 
 void CMainWnd::OpenMacroActionMenu(TNotifyUI&) {}
 

@@ -2,6 +2,7 @@
 // settings page, the page tabs, the colour and DPI fields it fills, the device selection lock, the
 // desktop's keyboard and mouse settings, the macro editor's ties to the window and the tray menu's items.
 #include "app/main_wnd.h"
+#include "app/windows/dialog_entries.h"
 
 #include "app/device_api_service.h"
 #include "app/file_pickers.h"
@@ -209,10 +210,9 @@ void CMainWnd::OnMenuItem(const MenuCmd& cmd)
         OpenSettings(true);
 }
 
-// Until the about window exists.
 void CMainWnd::OpenAboutWindow()
 {
-    trace("about window");
+    ShowAboutWnd(*this);
 }
 
 } // namespace orvid

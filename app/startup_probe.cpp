@@ -3,6 +3,7 @@
 #include "app/device_option.h"
 #include "app/light_sync.h"
 #include "app/main_wnd.h"
+#include "app/windows/dialog_screenshots.h"
 #include "app/windows/music_wnd.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
@@ -342,6 +343,7 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
             music.Close(0);
         }
     }
+    SaveChildWindowPictures(*window, dir);
     window->ApplyLanguage(language < 0 ? 0 : language);
     SaveLightSync(window, dir);
     window->Close();

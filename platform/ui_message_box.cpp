@@ -10,6 +10,7 @@
 #include <QTimer>
 
 namespace orvid {
+using namespace platform;
 
 namespace detail {
 std::function<void(QWidget* window)> g_messageBoxShown;
@@ -35,6 +36,22 @@ public:
                    name.compare(QLatin1String("closebtn"), Qt::CaseInsensitive) == 0) {
             Close(0);
         }
+    }
+
+    std::intptr_t HandleCustomMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t, bool& handled) override
+    {
+        handled = false;
+        if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+            // The window menu's close answers "no" and ends this window only.
+            handled = true;
+            Close(0);
+        } else if (msg == WM_DPICHANGED) {
+            handled = true;
+            SetDPI(static_cast<int>(wParam & 0xFFFF));
+            adjustSize();
+            NeedUpdate();
+        }
+        return 0;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui_dpi.h"
 #include "platform/ui_fonts.h"
+#include "platform/ui_keyboard_access.h"
 #include "platform/ui_language.h"
 
 #include <QAbstractSlider>
@@ -86,6 +87,7 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, QRect geometr
         styleSheet_ = AbsoluteUrls(QString::fromUtf8(qss.readAll()));
     ApplyStyleSheet();
     CResourceManager::GetInstance().BindTexts(root_);
+    MakeButtonsKeyboardReachable(root_);
     ApplyFonts();
     bridge_->Attach(root_);
     root_->installEventFilter(this);
