@@ -3,6 +3,7 @@
 #include "platform/ui_notify.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +16,7 @@ CColorPaletteUI::CColorPaletteUI(QWidget* parent)
 {
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus); // the arrow keys move the mark
 }
 
 uint32_t CColorPaletteUI::ColourAt(QPoint point, QSize size)
@@ -69,6 +71,20 @@ void CColorPaletteUI::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         Pick(event->position().toPoint());
+}
+
+void CColorPaletteUI::keyPressEvent(QKeyEvent* event)
+{
+    // Each press moves the mark by a 32nd of the field (a pixel with Shift).
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 1 : 0;
+    const int dx = step ? 1 : std::max(1, width() / 32), dy = step ? 1 : std::max(1, height() / 32);
+    switch (event->key()) {
+    case Qt::Key_Left: Pick(m_marker - QPoint(dx, 0)); break;
+    case Qt::Key_Right: Pick(m_marker + QPoint(dx, 0)); break;
+    case Qt::Key_Up: Pick(m_marker - QPoint(0, dy)); break;
+    case Qt::Key_Down: Pick(m_marker + QPoint(0, dy)); break;
+    default: QWidget::keyPressEvent(event); break;
+    }
 }
 
 void CColorPaletteUI::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,5 @@
 // CColorPaletteUI, the UI layer's colour palette (layout element "ColorPalette"): a colour field to
-// pick a colour from with the mouse. Hue runs from left to
+// pick a colour from with the mouse or, once it has the focus, the arrow keys. Hue runs from left to
 // right; from the top to the middle the colours gain saturation at full value, from the middle to
 // the bottom they darken to black. A click or a drag selects the colour under the pointer and sends
 // "colorchanged"; a colour set by the program sends nothing. The selected colour is 0xFFRRGGBB.
@@ -41,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

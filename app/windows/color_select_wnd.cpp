@@ -1,7 +1,7 @@
 #include "app/windows/color_select_wnd.h"
 
 #include "platform/trace.h"
-#include "platform/ui_color_palette.h"
+#include "platform/ui_colour_palette.h"
 #include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 
@@ -44,13 +44,6 @@ void SetCheckedQuietly(QAbstractButton* button, bool checked)
 } // namespace
 
 CColorSelectWnd::CColorSelectWnd(QRgb colour, QWidget* parent) : WindowImplBase(parent), colour_(colour) {}
-
-QWidget* CColorSelectWnd::CreateControl(const QString& className, QWidget* parent)
-{
-    if (className.compare(QLatin1String("CColorPaletteUI"), Qt::CaseInsensitive) == 0)
-        return new CColorPaletteUI(parent);
-    return nullptr;
-}
 
 void CColorSelectWnd::InitWindow()
 {

@@ -32,7 +32,6 @@ public:
     void Notify(TNotifyUI& msg) override;
     std::intptr_t HandleCustomMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam,
                                       bool& handled) override;
-    QWidget* CreateControl(const QString& className, QWidget* parent) override;
 
     // Hides and disables the colourful choice ("7color", "7color_layout").
     void HideColourful();

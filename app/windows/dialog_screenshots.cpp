@@ -27,10 +27,13 @@ template <typename Open> void SaveChild(const QString& dir, const QString& name,
                                         const std::function<void(WindowImplBase*)>& prepare = {})
 {
     detail::g_childWindowShown = [dir, name, prepare](WindowImplBase* w) {
+        // Copies: clearing the hook ends this closure.
+        const QString folder = dir, file = name;
+        const std::function<void(WindowImplBase*)> ready = prepare;
         detail::g_childWindowShown = nullptr;
-        if (prepare)
-            prepare(w);
-        SavePicture(w, dir, name);
+        if (ready)
+            ready(w);
+        SavePicture(w, folder, file);
         w->Close(0);
     };
     open();

@@ -63,6 +63,8 @@ void CUpdateInfoListItemUI::SetNewVersion(const QString& version)
         label->setText(version);
         label->setVisible(!version.isEmpty());
     }
+    if (QWidget* arrow = Part("update_arrow"))
+        arrow->setVisible(!version.isEmpty());
 }
 
 QString CUpdateInfoListItemUI::GetNewVersion() const
