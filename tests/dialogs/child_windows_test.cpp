@@ -262,4 +262,24 @@ TEST_F(ChildWindows, MessageWindowIsUsedWithTheKeyboardAlone)
     detail::g_messageBoxShown = nullptr;
 }
 
+TEST_F(ChildWindows, MainWindowButtonsAreReachedWithTabAndNamed)
+{
+    wnd->ApplyLanguage(1);
+    wnd->activateWindow();
+    QWidget* first = wnd->FindControl(QStringLiteral("skinbtn"));
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == first; }));
+    const std::vector<QWidget*> chain = TabChain(wnd.get());
+    ExpectButtonsReachableAndNamed(wnd.get(), chain);
+    EXPECT_EQ(first->accessibleName(), QLatin1String("Skin"));
+    // Space on the settings button opens the settings window.
+    bool opened = false;
+    RunWhenShown([&](WindowImplBase* w) { opened = w->GetWindowClassName() == QLatin1String("SetWnd"); });
+    QWidget* set = wnd->FindControl(QStringLiteral("setbtn"));
+    set->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(set, Qt::Key_Space);
+    EXPECT_TRUE(opened);
+    wnd->ApplyLanguage(0);
+}
+
 } // namespace
