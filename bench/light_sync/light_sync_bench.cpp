@@ -42,17 +42,23 @@ double ThreadCpuSeconds(std::thread& thread)
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs `body` on a thread for the measured time and gives its CPU share of one core in percent.
-double CpuShare(const std::function<void(platform::Event&)>& body)
+// Runs `body` on a thread for the measured time and gives its CPU share of one core in percent;
+// `counter` (when given) is read at the start and the end of the measured time into `perSecond`.
+double CpuShare(const std::function<void(platform::Event&)>& body, const std::function<uint64_t()>& counter = {},
+                double* perSecond = nullptr)
 {
     platform::Event stop;
     std::thread thread([&] { body(stop); });
     std::this_thread::sleep_for(milliseconds(300)); // settle
     const double cpu0 = ThreadCpuSeconds(thread);
+    const uint64_t count0 = counter ? counter() : 0;
     const auto wall0 = steady_clock::now();
     std::this_thread::sleep_for(kMeasure);
     const double cpu = ThreadCpuSeconds(thread) - cpu0;
     const double wall = duration<double>(steady_clock::now() - wall0).count();
+    if (counter && perSecond) {
+        *perSecond = double(counter() - count0) / wall;
+    }
     stop.set();
     thread.join();
     return 100.0 * cpu / wall;
@@ -100,12 +106,13 @@ void Worker(benchmark::State& state)
     }
     const SharedLightSettings settings = sync.Settings();
     for (auto _ : state) {
-        const uint64_t steps0 = sync.StepsRun();
-        const double worker = CpuShare([&](platform::Event& stop) {
-            platform::WorkerContext context{nullptr, &stop, 8};
-            sync.LightSyncWorker(context);
-        });
-        const double steps = double(sync.StepsRun() - steps0);
+        double stepsPerSecond = 0;
+        const double worker = CpuShare(
+            [&](platform::Event& stop) {
+                platform::WorkerContext context{nullptr, &stop, 8};
+                sync.LightSyncWorker(context);
+            },
+            [&] { return sync.StepsRun(); }, &stepsPerSecond);
         // The bound: the same steps paced by a 1 ms poll of the stop event.
         LightSyncSteps pollSteps;
         const double poll = CpuShare([&](platform::Event& stop) {
@@ -132,7 +139,7 @@ void Worker(benchmark::State& state)
         state.counters["cpu_share_pct"] = worker;
         state.counters["poll_cpu_share_pct"] = poll;
         state.counters["ratio_to_poll"] = poll > 0 ? worker / poll : 0;
-        state.counters["steps_per_s"] = steps / double(kMeasure.count());
+        state.counters["steps_per_s"] = stepsPerSecond;
     }
 }
 
