@@ -374,13 +374,14 @@ void CDeviceKeyButtonUI::mouseReleaseEvent(QMouseEvent* event)
     QPushButton::mouseReleaseEvent(event);
 }
 
-CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook() const
+CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal dpr) const
 {
     // What PaintPicture reads. A glow shows neither the text nor the pointer.
     const bool cap = m_shape == QLatin1String("key") || m_shape == QLatin1String("area");
     Look look;
+    look.at = pos();
     look.size = size();
-    look.dpr = devicePixelRatioF();
+    look.dpr = dpr;
     look.shape = m_shape;
     look.colour = m_lightColour;
     look.brightness = m_lightBrightness;
@@ -416,22 +417,102 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
         m_picture.setDevicePixelRatio(look.dpr);
         m_picture.fill(Qt::transparent);
         QPainter pp(&m_picture);
-        if (m_glowUnder) {
-            // Opaque: what lies under the key first, the panel's body.
-            if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
-                const QPixmap body = panel->BodyPicture();
-                const qreal dpr = body.devicePixelRatio();
-                const QRect g = geometry();
-                pp.drawPixmap(QRectF(rect()), body,
-                              QRectF(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr));
-            }
-        }
+        if (m_glowUnder)
+            paintBodyUnder(pp); // opaque: what lies under the key first
         PaintPicture(pp, look.dpr);
         pp.end();
         m_pictureLook = look;
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);
+}
+
+void CDeviceKeyButtonUI::paintBodyUnder(QPainter& p)
+{
+    if (auto* panel = qobject_cast<CSelectPanelUI*>(parentWidget())) {
+        const QPixmap body = panel->BodyPicture();
+        const qreal dpr = body.devicePixelRatio();
+        const QRect g = geometry();
+        p.drawPixmap(QRectF(rect()), body, QRectF(g.x() * dpr, g.y() * dpr, g.width() * dpr, g.height() * dpr));
+    }
+}
+
+KeyLightPlanes CDeviceKeyButtonUI::makePlanes(qreal dpr)
+{
+    CDeviceKeyButtonUI* glow = m_glowUnder.data();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const auto draw = [&](int legendBrightness, quint32 glowColour) {
+        m_lightColour = 0;
+        m_lightBrightness = legendBrightness;
+        m_lightShown = true;
+        glow->m_lightColour = glowColour;
+        glow->m_lightBrightness = 255;
+        glow->m_lightShown = true;
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::black);
+        QPainter p(&picture);
+        paintBodyUnder(p);
+        PaintPicture(p, dpr);
+        p.end();
+        return picture;
+    };
+    const quint32 colour = m_lightColour, glowColour = glow->m_lightColour;
+    const int brightness = m_lightBrightness, glowBrightness = glow->m_lightBrightness;
+    const bool shown = m_lightShown, glowShown = glow->m_lightShown;
+    glow->m_forceLitGlow = true;
+    const QImage base = draw(0, 0);            // black light at no brightness: legend unlit
+    const QImage legendBlack = draw(255, 0);   // black light at full brightness: legend black
+    const QImage glowWhite = draw(0, 0xFFFFFF);
+    glow->m_forceLitGlow = false;
+    m_lightColour = colour;
+    m_lightBrightness = brightness;
+    m_lightShown = shown;
+    glow->m_lightColour = glowColour;
+    glow->m_lightBrightness = glowBrightness;
+    glow->m_lightShown = glowShown;
+    return MakeKeyLightPlanes(base, legendBlack, glowWhite, skin::kLegendUnlit);
+}
+
+bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force)
+{
+    const qreal dpr = frame.devicePixelRatio();
+    const Look look = CurrentLook(dpr);
+    if (!force && generation == m_frameGeneration && look == m_frameLook)
+        return false;
+    CDeviceKeyButtonUI* glow = m_glowUnder.data();
+    const QColor glowLit = glow ? glow->DrawnLightColour() : QColor();
+    const bool composed = glow && m_shape == QLatin1String("key") && m_lightImage.isEmpty() &&
+                          glow->m_lightImage.isEmpty() && glow->m_lightShown && glowLit.rgb() != qRgb(0, 0, 0);
+    if (composed) {
+        // The planes depend on the look but not on the lights.
+        Look still = look;
+        still.colour = 0;
+        still.brightness = 0;
+        still.shown = false;
+        still.glowColour = 0;
+        still.glowBrightness = 0;
+        still.glowShown = false;
+        bool whole = force || generation != m_frameGeneration || !m_frameComposed;
+        if (!m_planes.IsValid() || !(still == m_planesLook)) {
+            m_planes = makePlanes(dpr);
+            m_planesLook = still;
+            whole = true;
+        }
+        // The frame shows the key from the same planes: only the pixels a light moves change.
+        ComposeKeyLight(m_planes, LegendColour(), skin::kLegendUnlit, glowLit, frame,
+                        (QPointF(at) * dpr).toPoint(), whole);
+    } else {
+        QPainter p(&frame);
+        p.translate(at);
+        p.setClipRect(rect());
+        paintBodyUnder(p);
+        PaintPicture(p, dpr);
+    }
+    m_frameLook = look;
+    m_frameGeneration = generation;
+    m_frameComposed = composed;
+    return true;
 }
 
 void CDeviceKeyButtonUI::PaintPicture(QPainter& p, qreal dpr)
@@ -503,7 +584,7 @@ void CDeviceKeyButtonUI::paintGlow(QPainter& p, const QRectF& r, bool round)
 {
     const QColor lit = DrawnLightColour();
     const qreal radius = round ? std::min(r.width(), r.height()) / 2 : 6;
-    if (!m_lightShown || (lit.red() == 0 && lit.green() == 0 && lit.blue() == 0)) {
+    if (!m_forceLitGlow && (!m_lightShown || (lit.red() == 0 && lit.green() == 0 && lit.blue() == 0))) {
         p.setPen(QPen(QColor(0x24, 0x27, 0x2D), 1));
         p.setBrush(skin::kDark);
         p.drawRoundedRect(r, radius, radius);

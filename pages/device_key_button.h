@@ -3,6 +3,8 @@
 // that show whether the key carries a function of its own and whether it is selected.
 #pragma once
 
+#include "pages/key_light_planes.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -58,6 +60,11 @@ public:
     // Draws the button at the painter's origin over what lies under it (the panel's body); a key
     // with a glow under it draws the glow first. `dpr` is the device pixel ratio painted at.
     void PaintPicture(QPainter& p, qreal dpr);
+    // Draws the button with the body under it into a layer's kept picture `frame` (32-bit RGB, at
+    // its device pixel ratio) at `at`, unless the frame of that `generation` shows it already as
+    // it looks now or `force`; true when it drew. A lit key with its glow is composed from its
+    // light planes (see KeyLightPlanes), anything else painted.
+    bool DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force);
 
     // 0 shows the mark, anything else hides it; repaints when the value changed.
     void SetKeySetHidden(int hidden);
@@ -112,9 +119,9 @@ private:
     // What the button's picture depends on: equal looks draw equal pictures.
     struct Look
     {
+        QPoint at;
         QSize size;
         qreal dpr = 0;
-        QString shape;
         quint32 colour = 0;
         int brightness = 0;
         bool shown = false;
@@ -124,17 +131,34 @@ private:
         bool checked = false;
         bool down = false;
         bool hover = false;
-        QString text;
-        QFont font;
         // The glow drawn under the key, when it draws one.
         bool glow = false;
         quint32 glowColour = 0;
         int glowBrightness = 0;
         bool glowShown = false;
-        bool operator==(const Look&) const = default;
+        QString shape;
+        QString text;
+        QFont font;
+        // Numbers first (a light change shows there); texts that share their data are equal.
+        bool operator==(const Look& o) const
+        {
+            const auto same = [](const QString& a, const QString& b) {
+                return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+            };
+            return at == o.at && size == o.size && dpr == o.dpr && colour == o.colour &&
+                   brightness == o.brightness && shown == o.shown && keySet == o.keySet &&
+                   keyUnset == o.keyUnset && rubber == o.rubber && checked == o.checked && down == o.down &&
+                   hover == o.hover && glow == o.glow && glowColour == o.glowColour &&
+                   glowBrightness == o.glowBrightness && glowShown == o.glowShown && same(shape, o.shape) &&
+                   same(text, o.text) && font == o.font;
+        }
     };
-    Look CurrentLook() const;
+    Look CurrentLook() const { return CurrentLook(devicePixelRatioF()); }
+    Look CurrentLook(qreal dpr) const;
     void updateOpaque();
+    // The panel's body where the button lies, at the painter's origin.
+    void paintBodyUnder(QPainter& p);
+    KeyLightPlanes makePlanes(qreal dpr);
     // Repaints the button where it is drawn: on the layer over it, or itself.
     void repaintPicture();
     // Pressed, under the pointer, checked, enabled: what Qt's button changes of the look.
@@ -178,6 +202,14 @@ private:
     QPointer<CKeyPictureLayer> m_layer;         // the layer that draws this button
     qreal m_paintDpr = 1;                       // of the paint running
     int m_drawnPointerState = 0;                // pointerState() as the layer last heard of it
+    bool m_forceLitGlow = false;                // drawn lit even in black (for the light planes)
+    // The light planes of the key and the look (lights aside) they were made for.
+    KeyLightPlanes m_planes;
+    Look m_planesLook;
+    // What the layer's kept picture shows of the button.
+    Look m_frameLook;
+    quint64 m_frameGeneration = 0;
+    bool m_frameComposed = false; // from the planes
 };
 
 } // namespace orvid

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace orvid {
 
 CKeyPictureLayer::CKeyPictureLayer(CSelectPanelUI* panel) : QWidget(panel), m_panel(panel)
@@ -23,6 +25,8 @@ CKeyPictureLayer::CKeyPictureLayer(CSelectPanelUI* panel) : QWidget(panel), m_pa
 void CKeyPictureLayer::Cover(const QRect& area, std::vector<CDeviceKeyButtonUI*> buttons)
 {
     m_buttons.assign(buttons.begin(), buttons.end());
+    m_drawn.assign(m_buttons.size(), false);
+    m_frame = QImage(); // the buttons or the place changed: drawn afresh
     if (m_buttons.empty() || area.isEmpty()) {
         hide();
         return;
@@ -59,34 +63,59 @@ void CKeyPictureLayer::updatePending()
 
 void CKeyPictureLayer::paintEvent(QPaintEvent* event)
 {
-    QPainter p(this);
     const qreal dpr = devicePixelRatioF();
     const QPoint origin = pos(); // the layer's place in the panel
-    const QRegion& region = event->region();
-
-    // The device body where the layer repaints (solid there, see CSelectPanelUI::PairKeysWithGlows).
-    const QPixmap body = m_panel->BodyPicture();
-    if (!body.isNull()) {
-        const qreal dpr = body.devicePixelRatio();
-        for (const QRect& r : region) {
-            const QRect at = r.translated(origin);
-            p.drawPixmap(QRectF(r), body, QRectF(at.x() * dpr, at.y() * dpr, at.width() * dpr, at.height() * dpr));
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_frame.size() != pixels || m_frame.devicePixelRatio() != dpr) {
+        // The body under the whole layer (solid there, see CSelectPanelUI::PairKeysWithGlows).
+        m_frame = QImage(pixels, QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(dpr);
+        m_frame.fill(skin::kDark);
+        const QPixmap body = m_panel->BodyPicture();
+        if (!body.isNull()) {
+            QPainter bp(&m_frame);
+            const qreal bodyDpr = body.devicePixelRatio();
+            bp.drawPixmap(QRectF(rect()), body,
+                          QRectF(origin.x() * bodyDpr, origin.y() * bodyDpr, width() * bodyDpr, height() * bodyDpr));
         }
-    } else {
-        p.fillRect(rect(), skin::kDark);
+        ++m_frameGeneration;
+        m_drawn.assign(m_buttons.size(), false);
     }
 
-    // The buttons in their stacking order, each at its place.
+    // The buttons in the repainted part, in their stacking order, brought up to date in the frame.
+    // One drawn again covers what lay over it: those are drawn again too.
+    const QRegion& region = event->region();
     const QRect bounds = event->rect();
-    for (const QPointer<CDeviceKeyButtonUI>& button : m_buttons) {
-        if (!button || button->isHidden())
+    std::vector<QRect> redrawn;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        CDeviceKeyButtonUI* button = m_buttons[i].data();
+        const QRect at = button ? button->geometry().translated(-origin) : QRect();
+        if (!button || button->isHidden()) {
+            if (m_drawn[i] && button) {
+                // Gone from the picture: the body where it was.
+                QPainter bp(&m_frame);
+                const QPixmap body = m_panel->BodyPicture();
+                const qreal bodyDpr = body.devicePixelRatio();
+                const QRect g = button->geometry();
+                bp.drawPixmap(QRectF(at), body,
+                              QRectF(g.x() * bodyDpr, g.y() * bodyDpr, g.width() * bodyDpr, g.height() * bodyDpr));
+                redrawn.push_back(at);
+            }
+            m_drawn[i] = false;
             continue;
-        const QRect at = button->geometry().translated(-origin);
+        }
         if (!at.intersects(bounds) || !region.intersects(at))
             continue;
-        p.translate(at.topLeft());
-        button->PaintPicture(p, dpr);
-        p.translate(-at.topLeft());
+        const bool covered = std::any_of(redrawn.begin(), redrawn.end(), [&](const QRect& r) { return r.intersects(at); });
+        if (button->DrawIntoFrame(m_frame, at.topLeft(), m_frameGeneration, covered || !m_drawn[i]))
+            redrawn.push_back(at);
+        m_drawn[i] = true;
+    }
+
+    QPainter p(this);
+    for (const QRect& r : region) {
+        p.drawImage(QRectF(r), m_frame,
+                    QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
     }
 
     // The band being dragged over the picture, as the panel draws it outside the layer.

@@ -6,6 +6,7 @@
 // pressed, checked, marks, legend) to the layer.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -39,8 +40,12 @@ private:
 
     CSelectPanelUI* m_panel;
     std::vector<QRect> m_pending; // places to repaint, in the layer
-
     std::vector<QPointer<CDeviceKeyButtonUI>> m_buttons;
+    // The picture kept between paints: the body with every button as last drawn. A paint brings
+    // the buttons that changed up to date in it and copies the repainted part to the screen.
+    QImage m_frame;
+    quint64 m_frameGeneration = 0; // a new frame is drawn afresh
+    std::vector<bool> m_drawn;     // per button: the frame shows it
 };
 
 } // namespace orvid

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +112,55 @@ TEST(KeyPicture, LightChangesShowAtTheirKeysWithOrWithoutTheLayer)
         };
         EXPECT_TRUE(greenOnCap(1));
         EXPECT_FALSE(greenOnCap(3));
+    }
+}
+
+TEST(KeyPicture, LayerShowsTheKeysAsTheyDrawThemselves)
+{
+    // The layer composes lit keys from planes; each key drawn by itself is the reference.
+    test::EnsureApplication();
+    struct Light
+    {
+        quint32 key;
+        int keyBrightness;
+        bool keyShown;
+        quint32 glow;
+        int glowBrightness;
+    };
+    const Light lights[] = {
+        {0xFFFFFF, 255, true, CDeviceKeyButtonUI::PackLight(255, 128, 0), 230},
+        {CDeviceKeyButtonUI::PackLight(255, 0, 0), 128, true, CDeviceKeyButtonUI::PackLight(255, 0, 0), 128},
+        {CDeviceKeyButtonUI::PackLight(0, 0, 255), 40, true, CDeviceKeyButtonUI::PackLight(0, 255, 0), 255},
+        {0xFFFFFF, 255, false, CDeviceKeyButtonUI::PackLight(30, 200, 220), 255},
+    };
+    Board board("keyboard");
+    ASSERT_TRUE(board.panel->PictureLayer());
+    board.keys[1]->SetKeySetHidden(0); // a mark over the legend's light
+    // Each key lit twice: the second light changes only the pixels a light moves.
+    for (size_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(lights); ++i) {
+            const Light& l = lights[round == 0 ? std::size(lights) - 1 - i : i];
+            board.keys[i]->SetLight(l.key, l.keyBrightness, l.keyShown);
+            board.glows[i]->SetLight(l.glow, l.glowBrightness, true);
+            board.keys[i]->RepaintIfChanged();
+            board.glows[i]->RepaintIfChanged();
+        }
+        Board::settle();
+    }
+    const QImage layered = board.shown();
+    board.panel->PictureLayer()->hide();
+    Board::settle();
+    const QImage own = board.shown();
+    for (size_t i = 0; i < std::size(lights); ++i) {
+        const QRect r = board.keys[i]->geometry();
+        int worst = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb a = layered.pixel(x, y), b = own.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 4) << "key " << i;
     }
 }
 
