@@ -53,16 +53,19 @@ KeyLightPlanes MakeKeyLightPlanes(const QImage& base, const QImage& legendBlack,
         }
     }
     for (int y = 0; y < h; ++y) {
-        const size_t row = size_t(y) * size_t(w);
-        for (int x = 0; x < w;) {
-            if (planes.legendCover[row + size_t(x)] == 0 && planes.glowCover[row + size_t(x)] == 0) {
-                ++x;
-                continue;
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            const uint8_t l = planes.legendCover[i];
+            const uint8_t c = planes.glowCover[i];
+            if (l != 0) {
+                const uint32_t base = 0xFF000000u | uint32_t(planes.red[i]) << 16 |
+                                      uint32_t(planes.green[i]) << 8 | planes.blue[i];
+                planes.legendPixels.push_back({base, uint16_t(x), uint16_t(y), l, c});
+            } else if (c != 0) {
+                const uint64_t base = uint64_t(planes.red[i]) << 32 | uint64_t(planes.green[i]) << 16 | planes.blue[i];
+                // x / 255 taken as (x + x / 128) / 256.
+                planes.glowPixels.push_back({base, uint16_t(x), uint16_t(y), uint16_t(c + (c >> 7))});
             }
-            const int x0 = x;
-            while (x < w && (planes.legendCover[row + size_t(x)] != 0 || planes.glowCover[row + size_t(x)] != 0))
-                ++x;
-            planes.runs.push_back({y, x0, x});
         }
     }
     planes.pixels = QSize(w, h);
@@ -115,11 +118,43 @@ void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const Q
             ComposeRun(planes, size_t(y) * size_t(w), xMin, xMax, add, line(y));
         return;
     }
-    for (const KeyLightPlanes::Run& run : planes.runs) {
-        const int x0 = std::max(run.x0, xMin);
-        const int x1 = std::min(run.x1, xMax);
-        if (run.y >= yMin && run.y < yMax && x0 < x1)
-            ComposeRun(planes, size_t(run.y) * size_t(w), x0, x1, add, line(run.y));
+    const bool inside = xMin == 0 && yMin == 0 && xMax == w && yMax == planes.pixels.height();
+    const qsizetype stride = out.bytesPerLine() / 4;
+    const qsizetype origin = qsizetype(at.y()) * stride + at.x();
+    uint32_t* const pixels = reinterpret_cast<uint32_t*>(out.bits());
+    const int lr = add[0], lg = add[1], lb = add[2], gr = add[3], gg = add[4], gb = add[5];
+    const auto outside = [&](int x, int y) { return !inside && (x < xMin || x >= xMax || y < yMin || y >= yMax); };
+
+    // The glow's pixels: red, green and blue in 16-bit lanes, each at most 256 * 255 + 128.
+    const uint64_t glowLanes = uint64_t(gr) << 32 | uint64_t(gg) << 16 | uint64_t(gb);
+    constexpr uint64_t kHalf = 0x0000'0080'0080'0080u;
+    constexpr uint64_t kLow = 0x0000'00FF'00FF'00FFu;
+    constexpr uint64_t kCarry = 0x0000'0001'0001'0001u;
+    const auto lit = [&](const KeyLightPlanes::GlowPixel& p) {
+        uint64_t v = p.base + ((p.cover * glowLanes + kHalf) >> 8 & kLow);
+        v = (v | ((v >> 8 & kCarry) * 0xFF)) & kLow; // at most 255
+        pixels[origin + qsizetype(p.y) * stride + p.x] =
+            0xFF000000u | uint32_t(v >> 16 & 0xFF0000u) | uint32_t(v >> 8 & 0xFF00u) | uint32_t(v & 0xFFu);
+    };
+    if (inside) {
+        for (const KeyLightPlanes::GlowPixel& p : planes.glowPixels)
+            lit(p);
+    } else {
+        for (const KeyLightPlanes::GlowPixel& p : planes.glowPixels) {
+            if (!outside(p.x, p.y))
+                lit(p);
+        }
+    }
+    // The legend's pixels, where a dim light takes from the unlit legend.
+    for (const KeyLightPlanes::LegendPixel& m : planes.legendPixels) {
+        if (outside(m.x, m.y))
+            continue;
+        const int l = m.legendCover;
+        const int c = m.glowCover;
+        const int nr = std::clamp(int(m.base >> 16 & 0xFF) + (((l * lr + c * gr) * 257 + 32768) >> 16), 0, 255);
+        const int ng = std::clamp(int(m.base >> 8 & 0xFF) + (((l * lg + c * gg) * 257 + 32768) >> 16), 0, 255);
+        const int nb = std::clamp(int(m.base & 0xFF) + (((l * lb + c * gb) * 257 + 32768) >> 16), 0, 255);
+        pixels[origin + qsizetype(m.y) * stride + m.x] = 0xFF000000u | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
     }
 }
 

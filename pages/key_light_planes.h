@@ -23,13 +23,23 @@ struct KeyLightPlanes
     std::vector<uint8_t> red, green, blue; // the base picture: both lights black, legend unlit
     std::vector<uint8_t> legendCover;      // where the legend shows, 0-255
     std::vector<uint8_t> glowCover;        // where the glow shows, 0-255
-    // The runs of pixels that a light moves (either cover above 0), row by row; the others stay
-    // as the base picture has them.
-    struct Run
+    // The pixels that a light moves (either cover above 0) with their base and covers; the others
+    // stay as the base picture has them. Most lie in the glow only: their base is kept as red,
+    // green and blue in 16-bit lanes, so that the glow's light adds to all three at once.
+    struct GlowPixel
     {
-        int y, x0, x1;
+        uint64_t base;
+        uint16_t x, y;
+        uint16_t cover; // 0-256
     };
-    std::vector<Run> runs;
+    struct LegendPixel
+    {
+        uint32_t base;
+        uint16_t x, y;
+        uint8_t legendCover, glowCover;
+    };
+    std::vector<GlowPixel> glowPixels;
+    std::vector<LegendPixel> legendPixels;
 
     bool IsValid() const { return !pixels.isEmpty(); }
 };

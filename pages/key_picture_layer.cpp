@@ -27,6 +27,10 @@ void CKeyPictureLayer::Cover(const QRect& area, std::vector<CDeviceKeyButtonUI*>
     m_buttons.assign(buttons.begin(), buttons.end());
     m_drawn.assign(m_buttons.size(), false);
     m_frame = QImage(); // the buttons or the place changed: drawn afresh
+    m_overlapping = false;
+    for (size_t i = 0; i < buttons.size() && !m_overlapping; ++i)
+        for (size_t j = i + 1; j < buttons.size() && !m_overlapping; ++j)
+            m_overlapping = buttons[i]->geometry().intersects(buttons[j]->geometry());
     if (m_buttons.empty() || area.isEmpty()) {
         hide();
         return;
@@ -106,7 +110,8 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
         }
         if (!at.intersects(bounds) || !region.intersects(at))
             continue;
-        const bool covered = std::any_of(redrawn.begin(), redrawn.end(), [&](const QRect& r) { return r.intersects(at); });
+        const bool covered = m_overlapping && std::any_of(redrawn.begin(), redrawn.end(),
+                                                          [&](const QRect& r) { return r.intersects(at); });
         if (button->DrawIntoFrame(m_frame, at.topLeft(), m_frameGeneration, covered || !m_drawn[i]))
             redrawn.push_back(at);
         m_drawn[i] = true;

@@ -46,6 +46,7 @@ private:
     QImage m_frame;
     quint64 m_frameGeneration = 0; // a new frame is drawn afresh
     std::vector<bool> m_drawn;     // per button: the frame shows it
+    bool m_overlapping = false;    // some buttons overlap (one drawn again covers another)
 };
 
 } // namespace orvid
