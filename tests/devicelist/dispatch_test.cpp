@@ -7,12 +7,15 @@
 #include "app/file_pickers.h"
 #include "app/indexed_name.h"
 #include "app/main_wnd.h"
+#include "app/windows/dialog_entries.h"
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
 #include "pages/device_profile_ui.h"
 #include "pages/macro_control.h"
 #include "platform/ui_language.h"
+#include "platform/ui_menu.h"
 #include "platform/ui_message_box.h"
+#include "platform/window_messages.h"
 #include "platform/ui_window.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
@@ -534,6 +537,31 @@ TEST_F(DispatchTest, MacrosGoThroughThePickers)
     Button("macro_btn_import")->click();
     EXPECT_EQ(told, std::vector<QString>{Text("message_text_32")});
     EXPECT_EQ(list->count(), count + 1);
+}
+
+TEST_F(DispatchTest, TrayMenuItemsAndTheSettingsButtonOpenTheirWindows)
+{
+    struct Case
+    {
+        const char* item; // a tray menu item, or a button of the window
+        bool menu;
+        const char* opened;
+    } const cases[] = {{"about_menu", true, "AboutWnd"}, {"SETWND_MENU", true, "SetWnd"}, {"setbtn", false, "SetWnd"}};
+    for (const Case& c : cases) {
+        QString opened;
+        detail::g_childWindowShown = [&opened](WindowImplBase* child) {
+            detail::g_childWindowShown = nullptr;
+            opened = child->GetWindowClassName();
+            child->HandleMessage(platform::WM_CLOSE);
+        };
+        if (c.menu)
+            wnd->SendMessage(platform::WM_MENUCLICK_MSG,
+                             reinterpret_cast<std::uintptr_t>(new MenuCmd{QString::fromLatin1(c.item), {}, {}}));
+        else
+            wnd->FindControl<QAbstractButton>(QString::fromLatin1(c.item))->click();
+        EXPECT_EQ(opened, QString::fromLatin1(c.opened)) << c.item;
+    }
+    detail::g_childWindowShown = nullptr;
 }
 
 TEST(FilePickers, FiltersIgnoreCaseAndNamesLoseFolderAndExtension)
