@@ -94,29 +94,41 @@ TEST(MusicLight, KeyboardAndMouseGetTheirLevelsEveryThirdSpectrum)
     EXPECT_EQ(keyboardFeeds, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
     EXPECT_EQ(mouseFeeds, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
 
-    // The keyboard gets 500 values: its 25 levels after the first keyboard row of that spectrum.
-    ASSERT_EQ(keyboard.spectra[0].size(), 500u);
-    CMusicLight replay;
-    for (int n = 1; n <= 2; ++n)
-        replay.OnSpectrum(SpectrumWith({{1, 400 * n}, {5, 40 * n}, {46, 8 * n}, {47, 8 * n}}), kKinds,
-                          nullptr, nullptr);
-    replay.OnSpectrum(SpectrumWith({{1, 1200}, {5, 120}, {46, 24}, {47, 24}}), {1}, nullptr, nullptr);
-    for (int g = 0; g < 25; ++g)
-        EXPECT_EQ(keyboard.spectra[0][g], replay.KeyboardLevels()[g]) << g;
-    for (int g = 25; g < 500; ++g)
-        ASSERT_EQ(keyboard.spectra[0][g], 0) << g;
-    // The mouse gets mouse levels 1-9 first: the hand-over buffer from its second value, 499 values.
-    ASSERT_EQ(mouse.spectra[0].size(), 499u);
-    CMusicLight mouseReplay;
-    for (int n = 1; n <= 2; ++n)
-        mouseReplay.OnSpectrum(SpectrumWith({{1, 400 * n}, {5, 40 * n}, {46, 8 * n}, {47, 8 * n}}), kKinds,
-                               nullptr, nullptr);
-    mouseReplay.OnSpectrum(SpectrumWith({{1, 1200}, {5, 120}, {46, 24}, {47, 24}}), {2}, nullptr, nullptr);
-    ASSERT_GT(mouseReplay.MouseLevels()[9], 0);
-    for (int g = 1; g < 10; ++g)
-        EXPECT_EQ(mouse.spectra[0][g - 1], mouseReplay.MouseLevels()[g]) << g;
-    for (int i = 9; i < 499; ++i)
-        ASSERT_EQ(mouse.spectra[0][i], 0) << i;
+    // What each device gets at the hand-over: its levels as they were after its first row of that
+    // third spectrum (replayed on a light that sees only that row), then zeros. The keyboard gets
+    // 500 values from its level 0; the mouse 499 from the hand-over buffer's second value, so its
+    // levels 1-9 come first.
+    struct HandOver
+    {
+        const char* device;
+        const std::vector<std::int32_t>& got;
+        std::size_t size;
+        int row;        // the interface kind of its first row
+        int firstLevel; // its level given as the first value
+        int levels;
+        int lit; // a level the spectra raise: what was handed over is not only zeros
+    };
+    const HandOver cases[] = {
+        {"keyboard", keyboard.spectra[0], 500, 1, 0, 25, 0},
+        {"mouse", mouse.spectra[0], 499, 2, 1, 10, 9}, // its last level, read up to the buffer's end
+    };
+    for (const HandOver& c : cases) {
+        SCOPED_TRACE(c.device);
+        ASSERT_EQ(c.got.size(), c.size);
+        CMusicLight replay;
+        for (int n = 1; n <= 2; ++n)
+            replay.OnSpectrum(SpectrumWith({{1, 400 * n}, {5, 40 * n}, {46, 8 * n}, {47, 8 * n}}), kKinds,
+                              nullptr, nullptr);
+        replay.OnSpectrum(SpectrumWith({{1, 1200}, {5, 120}, {46, 24}, {47, 24}}), {c.row}, nullptr, nullptr);
+        const std::vector<std::int32_t> levels =
+            c.row == 1 ? std::vector<std::int32_t>(replay.KeyboardLevels().begin(), replay.KeyboardLevels().end())
+                       : std::vector<std::int32_t>(replay.MouseLevels().begin(), replay.MouseLevels().end());
+        ASSERT_GT(levels[std::size_t(c.lit)], 0);
+        for (int g = c.firstLevel; g < c.levels; ++g)
+            EXPECT_EQ(c.got[std::size_t(g - c.firstLevel)], levels[std::size_t(g)]) << g;
+        for (std::size_t i = std::size_t(c.levels - c.firstLevel); i < c.size; ++i)
+            ASSERT_EQ(c.got[i], 0) << i;
+    }
 }
 
 TEST(MusicLight, WithoutADeviceTheLevelsGoOnAndNothingIsHandedOver)

@@ -328,43 +328,62 @@ TEST(KeyPage, TypedKeysAndTheKeyboardsFunctionList)
 
 TEST(KeyPage, ChangedLanguageShowsThePageInEnglish)
 {
-    UseLanguage("lan_cn.xml");
+    struct Language
+    {
+        const char* file;
+        const char* media;    // the function and the media item shown
+        const char* write;    // the write button
+        const char* function; // the function list's accessible name
+    };
+    const Language languages[] = {
+        {"lan_cn.xml", "多媒体 [keyset_panel_media] 静音", "保存到设备", "功能"},
+        {"lan_en.xml", "Media [keyset_panel_media] Mute", "Save to device", "Function"},
+    };
+    UseLanguage(languages[0].file);
     std::unique_ptr<CKeySetControlUI> page(BuildPage());
     ASSERT_NE(page, nullptr);
     page->ShowKey({{3, 0x30, 0xE2, 0x00}, {3, 0x20, 0x00, 0x3C}});
-    const std::vector<const char*> shown = {"keyset_media_combo", "key_butt_prosave"};
-    auto* write = Find<QAbstractButton>(page.get(), "key_butt_prosave");
-    auto* functions = Find<QComboBox>(page.get(), "keyset_function_combo");
-    EXPECT_EQ(Seen(page.get(), {"keyset_media_combo"}), "多媒体 [keyset_panel_media] 静音");
-    EXPECT_EQ(write->text().toStdString(), "保存到设备");
-    EXPECT_EQ(functions->accessibleName().toStdString(), "功能");
-
-    UseLanguage("lan_en.xml");
-    CResourceManager::GetInstance().ReloadText(page.get());
-    EXPECT_EQ(Seen(page.get(), {"keyset_media_combo"}), "Media [keyset_panel_media] Mute");
-    EXPECT_EQ(write->text().toStdString(), "Save to device");
-    EXPECT_EQ(functions->accessibleName().toStdString(), "Function");
+    for (const Language& l : languages) {
+        SCOPED_TRACE(l.file);
+        UseLanguage(l.file);
+        CResourceManager::GetInstance().ReloadText(page.get());
+        EXPECT_EQ(Seen(page.get(), {"keyset_media_combo"}), l.media);
+        EXPECT_EQ(Find<QAbstractButton>(page.get(), "key_butt_prosave")->text().toStdString(), l.write);
+        EXPECT_EQ(Find<QComboBox>(page.get(), "keyset_function_combo")->accessibleName().toStdString(),
+                  l.function);
+    }
     EXPECT_EQ(Find<QLineEdit>(page.get(), "keyset_keyboard_text_edit")->placeholderText().toStdString(),
               "Click here and press a key");
 }
 
 // ---- with the simulated keyboard ----
 
-using KeyPageOnKeyboard = KeyboardOnDevsim;
+// The keyboard with its key page, in English, loaded from the simulated keyboard.
+class KeyPageOnKeyboard : public KeyboardOnDevsim
+{
+protected:
+    CKeySetControlUI* LoadWithPage()
+    {
+        UseLanguage("lan_en.xml");
+        keyboard->SetPageLayoutPath(QStringLiteral("keyboarddevice.ui"));
+        CKeySetControlUI* page = BuildPage(keyboard.get());
+        if (page) {
+            keyboard->BindDevicePage();
+            Load();
+        }
+        return page;
+    }
+};
 
 TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
 {
-    UseLanguage("lan_en.xml");
-    keyboard->SetPageLayoutPath(QStringLiteral("keyboarddevice.ui"));
     keyboard->SetKeyCount(kKeyboardKeyPositions);
     auto* panel = new CSelectPanelUI(keyboard.get());
     panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
     auto* f3 = new CDeviceKeyButtonUI(panel);
     f3->setObjectName(QStringLiteral("key_3"));
-    CKeySetControlUI* page = BuildPage(keyboard.get());
+    CKeySetControlUI* page = LoadWithPage();
     ASSERT_NE(page, nullptr);
-    keyboard->BindDevicePage();
-    Load();
 
     f3->click(); // the user picks F3 on the picture
     auto* functions = Find<QComboBox>(page, "keyset_function_combo");
@@ -407,12 +426,8 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
 
 TEST_F(KeyPageOnKeyboard, AKeyTableTheKeyboardRefusesIsToldToTheUser)
 {
-    UseLanguage("lan_en.xml");
-    keyboard->SetPageLayoutPath(QStringLiteral("keyboarddevice.ui"));
-    CKeySetControlUI* page = BuildPage(keyboard.get());
+    CKeySetControlUI* page = LoadWithPage();
     ASSERT_NE(page, nullptr);
-    keyboard->BindDevicePage();
-    Load();
     keyboard->SelectKey(3);
     page->ShowPageState(State(7, [](KeyPageState& s) { s.media = 7; }));
     page->Apply();
