@@ -5,6 +5,9 @@
 #include "devices/corvane_keyboard_device.h"
 #include "macros/macro_store.h"
 #include "pages/key_function_codec.h"
+#include "pages/light_control.h"
+
+#include <chrono>
 
 namespace orvid {
 using namespace platform;
@@ -35,15 +38,9 @@ std::vector<QString> MacroNames(CCorvaneKeyboardDevice* keyboard)
     return names;
 }
 
-// The words the device's light state is handed over in (DeviceLightState).
-void HandLightStateToDevice(CCorvaneKeyboardDevice* keyboard, const LightInfo& light)
-{
-    const uint32_t w0 = uint32_t{light.selectItem} | uint32_t{light.light} << 8 |
-                        uint32_t{light.speed} << 16 | uint32_t{light.fx} << 24;
-    const uint32_t w1 = uint32_t{light.multiColor} | uint32_t{light.red} << 8 | uint32_t{light.green} << 16 |
-                        uint32_t{light.blue} << 24;
-    keyboard->SetLightState(w0, w1, light.zzccLedMode, light.customGroup);
-}
+// How long a caller's answer waits for the keyboard to take the lighting (its job queue may be busy
+// with a load's reads first).
+constexpr std::chrono::milliseconds kLightWriteWait{5000};
 
 } // namespace
 
@@ -117,8 +114,9 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
         return ApiReply::Error(api_error::kInvalidArgument, QStringLiteral("nothing to set"));
     }
     const LightRequest& r = *request.value;
-    // As the lighting page: the device's light record changed, stored in the profile, saved, and
-    // the lighting sent (a picked colour turns the colourful option off, as the palette does).
+    // The lighting page's own store path: the record in the profile, saved, handed to the effects
+    // and written on the keyboard's job queue (a picked colour turns the colourful option off, as
+    // the palette does).
     LightInfo light = keyboard->ProfileData().GetLightInfo();
     if (r.mode) {
         light.selectItem = static_cast<uint8_t>(*r.mode);
@@ -141,13 +139,14 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
     if (r.colourful) {
         light.multiColor = static_cast<uint8_t>(*r.colourful);
     }
-    keyboard->SetLightSync(0);
-    keyboard->ProfileData().SetLightInfo(light);
-    const bool saved = keyboard->StoreProfile(false);
-    HandLightStateToDevice(keyboard, light);
-    keyboard->ApplyProfileLight();
-    keyboard->WriteSettings(0, 0);
-    if (keyboard->LastTableWriteFailed()) {
+    const bool saved = keyboard->StoreLightInfo(light, true, false);
+    if (CLightControlUI* page = keyboard->LightPage(); page && page->isVisible()) {
+        keyboard->ShowLightOnPage();
+    }
+    // The answer waits for the job to have run (bounded), so that a keyboard that refused the
+    // lighting is answered as such and the next call finds the block written.
+    const auto write = keyboard->LastLightSettingsWrite();
+    if (!write->done.wait(kLightWriteWait) || write->failed.load()) {
         return ApiReply::Error(api_error::kDeviceFailed,
                                QStringLiteral("the keyboard did not take the lighting"));
     }

@@ -17,6 +17,7 @@
 #include "profiles/light_name_lists.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -238,6 +239,15 @@ public:
     void SelectCustomGroup(int group);
     // The settings block with the profile's light values, written to the keyboard on the job queue.
     void SendLightSettings();
+    // What became of the settings block the lighting sent last: `done` is set once the job ran (at
+    // once when the keyboard was closed or the job could not be queued), `failed` when the keyboard
+    // did not take it. For callers that must answer with the outcome (the device API).
+    struct LightSettingsWrite
+    {
+        platform::Event done{platform::ResetMode::Manual, false};
+        std::atomic<bool> failed{false};
+    };
+    std::shared_ptr<LightSettingsWrite> LastLightSettingsWrite() const { return m_lightSettingsWrite; }
 
     // The light number of a key position (key-light table); -1 when it has none below 170.
     int LightNumberOf(int position) const;
@@ -332,6 +342,7 @@ private:
 
     std::atomic<uint32_t> m_lastEvent{0};
     bool m_tableWriteFailed = false;
+    std::shared_ptr<LightSettingsWrite> m_lightSettingsWrite = std::make_shared<LightSettingsWrite>();
     int m_pageRefreshes = 0;
     int m_loads = 0;
 };
