@@ -454,4 +454,54 @@ TEST(Devsim, SecondSimulatorInTheSameFolderIsRefused)
 }
 
 } // namespace
+// The status counts the light frames that came whole: every packet from address 0 to the end of
+// the lights, in order. A frame with a packet missing (dropped while the channel was busy) is not one.
+TEST(Devsim, LightFramesCountWholeFrames)
+{
+    Devsim sim;
+    sim.run({"plug", "keyboard"});
+    Node node(sim, "kb-wired-if1");
+    const size_t frameBytes = size_t(sim.dump("keyboard", "info", 5, 1).at(0)) * 3;
+    ASSERT_GT(frameBytes, 56u * 2);
+    std::vector<uint16_t> chunks; // the packets' addresses of one frame
+    for (size_t a = 0; a < frameBytes; a += 56)
+        chunks.push_back(uint16_t(a));
+    const auto send = [&](const std::vector<uint16_t>& addresses) {
+        for (uint16_t a : addresses) {
+            const uint8_t n = uint8_t(std::min<size_t>(56, frameBytes - a));
+            ASSERT_EQ(node.transact(packet(0x12, n, a, Bytes(n, 0x40))).at(7), 0x00);
+        }
+    };
+    const auto counted = [&] {
+        const Json::Value status = sim.run({"status"});
+        for (const Json::Value& d : status["devices"])
+            if (d["name"].asString() == "keyboard")
+                return d["light_frames"].asUInt64();
+        return uint64_t(~0ull);
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint16_t> addresses;
+        uint64_t frames;
+    };
+    std::vector<uint16_t> noFirst(chunks.begin() + 1, chunks.end());
+    std::vector<uint16_t> noMiddle = chunks;
+    noMiddle.erase(noMiddle.begin() + 1);
+    std::vector<uint16_t> noLast(chunks.begin(), chunks.end() - 1);
+    std::vector<uint16_t> restarted = noLast;
+    restarted.insert(restarted.end(), chunks.begin(), chunks.end());
+    const Case cases[] = {
+        {"whole", chunks, 1},           {"first packet dropped", noFirst, 0},
+        {"a middle one dropped", noMiddle, 0}, {"last one dropped", noLast, 0},
+        {"begun again at 0", restarted, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = counted();
+        send(c.addresses);
+        EXPECT_EQ(counted() - before, c.frames);
+    }
+}
+
 } // namespace orvid::test

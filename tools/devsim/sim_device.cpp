@@ -189,6 +189,7 @@ void SimDevice::FactoryReset()
 
     std::copy(std::begin(f.status), std::end(f.status), RegionAt(RegionId::Status).bytes.begin());
     lightFrames = 0;
+    frameNext_ = kNoFrame;
     resumeRequests = 0;
     commandsHandled = 0;
     muteAnswers = 0;
@@ -312,13 +313,33 @@ std::vector<uint8_t> SimDevice::HandleCommand(const uint8_t* packet, Via via, bo
         std::memcpy(answer.data() + 8, bytes.data() + address, length);
     } else {
         std::memcpy(bytes.data() + address, packet + 8, length);
-        if (code == 0x12 && address == 0) {
-            ++lightFrames;
+        if (code == 0x12) {
+            FollowLightFrame(address, length);
         } else if (code == 0x04) {
             FollowInfoBlock();
         }
     }
     return answer;
+}
+
+void SimDevice::FollowLightFrame(size_t address, size_t length)
+{
+    // A frame whose packet was dropped on the way (the program drops light packets while the
+    // channel is busy) never came whole; the next one starts at address 0 again.
+    if (address == 0) {
+        frameNext_ = 0;
+    }
+    if (address != frameNext_) {
+        frameNext_ = kNoFrame;
+        return;
+    }
+    frameNext_ = address + length;
+    const size_t lights = RegionAt(RegionId::Info).bytes[5];
+    const size_t frameBytes = std::min(lights * 3, RegionAt(RegionId::Frame).bytes.size());
+    if (frameNext_ >= frameBytes) {
+        ++lightFrames;
+        frameNext_ = kNoFrame;
+    }
 }
 
 void SimDevice::HandleHeadsetLight(const uint8_t* report)

@@ -75,7 +75,7 @@ public:
     void ClearLog() { log_.clear(); }
 
     // Counters shown by the status command.
-    uint64_t lightFrames = 0;    // light frame packets with address 0
+    uint64_t lightFrames = 0;    // light frames that came whole: every packet, in order
     uint64_t resumeRequests = 0; // command 0x1C
     uint64_t commandsHandled = 0;
 
@@ -87,7 +87,11 @@ private:
     std::vector<uint8_t> HandleCommand(const uint8_t* packet, Via via, bool linked);
     void HandleHeadsetLight(const uint8_t* report);
     void AddLog(bool request, Via via, const uint8_t* data, size_t size);
+    // Counts a light frame once its packets, from address 0 on, reached the end of the lights.
+    void FollowLightFrame(size_t address, size_t length);
 
+    static constexpr size_t kNoFrame = SIZE_MAX;
+    size_t frameNext_ = kNoFrame; // the address the frame being received goes on at
     const DeviceSpec& spec_;
     std::vector<Region> regions_;
     std::deque<LogEntry> log_;
