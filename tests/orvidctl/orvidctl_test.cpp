@@ -295,6 +295,32 @@ TEST_F(OrvidctlTest, LightAndSettingsReachTheKeyboardAndTheProfile)
     EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"PollingRate\"\\s*:\\s*2"))));
 }
 
+TEST_F(OrvidctlTest, LightThatCannotBeSavedIsAnErrorThoughTheKeyboardHasIt)
+{
+    StartProgram();
+    ASSERT_EQ(ctl({QStringLiteral("light"), QStringLiteral("set"), QStringLiteral("brightness=3")}).exit, 0);
+    // The profile file holding the light record becomes a folder: it cannot be written any more.
+    QString profile;
+    for (const QFileInfo& f :
+         QDir(KeyboardFolder(bus->DataFolder())).entryInfoList({QStringLiteral("*.Json")}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        file.open(QIODevice::ReadOnly);
+        if (QString::fromUtf8(file.readAll()).contains(QStringLiteral("\"Red\""))) {
+            profile = f.absoluteFilePath();
+        }
+    }
+    ASSERT_FALSE(profile.isEmpty());
+    ASSERT_TRUE(QFile::remove(profile) && QDir().mkdir(profile));
+
+    const CtlRun set = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
+                            QStringLiteral("colour=#123456")});
+    EXPECT_EQ(set.exit, 1);
+    EXPECT_EQ(set.Json().object()[QStringLiteral("error")].toString(), QStringLiteral("WriteFailed"))
+        << set.out.toStdString();
+    const std::vector<uint8_t> block = settings();
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("12 34 56"));
+}
+
 TEST_F(OrvidctlTest, BadArgumentsChangeNothingAndExitNonZero)
 {
     StartProgram();
