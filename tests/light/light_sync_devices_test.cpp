@@ -267,6 +267,9 @@ TEST_F(LightSyncDevicesTest, MousePadPageOffersTheSyncButtonAndBreathesWithTheOt
     // The pad goes; the keyboard and the mouse breathe on.
     sim.run({"unplug", "mousepad"});
     ASSERT_TRUE(WaitFor([&] { return !pad->IsOpen(); }));
+    // A step that saw the pad open just before it closed may still finish; two light-clock ticks
+    // later no step can have started with the pad in the list.
+    WaitFor([] { return false; }, 40);
     const uint32_t padColours = pad->ColourGeneration();
     sim.requests("keyboard", 0x12);
     WaitFor([] { return false; }, 300);
