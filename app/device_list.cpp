@@ -7,10 +7,12 @@
 #include "app/device_scan.h"
 #include "app/main_wnd.h"
 #include "device_io/command_set.h"
+#include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
 #include "pages/mp_device_power.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
+#include "platform/ui_keyboard_access.h"
 #include "platform/ui_timers.h"
 #include "platform/worker_slots.h"
 
@@ -155,7 +157,23 @@ CCorvaneUSBDevice* CDeviceList::CreatePage(int row)
     tab->SetDevice(device);
     device->SetDeviceTab(tab);
     m_tabs.push_back(tab);
+    // The page is built after the window: its buttons are made reachable by keyboard and named here.
+    MakeButtonsKeyboardReachable(tab);
+    MakeButtonsKeyboardReachable(device);
     return device;
+}
+
+void CDeviceList::MakePagesKeyboardReachable()
+{
+    // Buttons a page made since it was built get their names in the language now in use; the
+    // others already follow it through their language keys.
+    for (CDeviceOptionUI* tab : m_tabs) {
+        MakeButtonsKeyboardReachable(tab);
+        MakeButtonsKeyboardReachable(tab->GetDevice());
+        // A key cap's name and tool text are its key's and its function's names in that language.
+        if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(tab->GetDevice()))
+            keyboard->ShowKeyFunctions();
+    }
 }
 
 void CDeviceList::Attach(int index)

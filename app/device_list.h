@@ -70,6 +70,9 @@ public:
 
     // ---- tabs ----
     const std::vector<CDeviceOptionUI*>& Tabs() const { return m_tabs; }
+    // Every button of every device page and tab reachable with Tab and named, in the language now
+    // in use (after a language change: buttons made since the page was built, and the key caps).
+    void MakePagesKeyboardReachable();
     CDeviceOptionUI* Tab(int i) const;
     int TabIndexOf(const CCorvaneUSBDevice* device) const;
     void SelectTab(int i);

@@ -94,6 +94,8 @@ void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
     resources.SetLanguage(text("Language_name"));
     resources.LoadLanguage(text("Language_file"));
     resources.ReloadText();
+    if (deviceList_) // none yet while the window starts
+        deviceList_->MakePagesKeyboardReachable();
     if (!SaveLanguageId(idValue.isIntegral() ? idValue.asInt() : 0) && chosenByUser)
         ShowSaveFailed(this, settingsFileName(), GetDPI());
 

@@ -179,7 +179,7 @@ void CCorvaneKeyboardDevice::ShowKeyFunctions()
         const QString ownName = KeyFunctionName(own.type, own.data1, own.data2);
         const QString function = KeyFunctionText(m_keyList[static_cast<size_t>(p)].current);
         if (!ownName.isEmpty()) {
-            button->setAccessibleName(ownName);
+            CResourceManager::SetControlAccessibleName(button, ownName);
         }
         button->SetKeySetHidden(function.compare(ownName, Qt::CaseInsensitive) != 0 ? 0 : 1);
         button->setToolTip(keySet + function);

@@ -5,6 +5,7 @@
 #include "pages/key_picture_layer.h"
 #include "pages/select_panel.h"
 #include "pages/skin_colours.h"
+#include "platform/ui_keyboard_access.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -322,6 +323,8 @@ void CDeviceKeyButtonUI::setGmNameTextColor(const QString& v)
 void CDeviceKeyButtonUI::setShape(const QString& v)
 {
     m_shape = v.isEmpty() ? QStringLiteral("key") : v.toLower();
+    // A glow lies under its key cap: the cap is the place's stop for Tab and its name.
+    setProperty(kNoTabStop, m_shape == QLatin1String("glow"));
     repaintPicture();
 }
 

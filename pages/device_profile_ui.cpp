@@ -1,5 +1,6 @@
 #include "pages/device_profile_ui.h"
 
+#include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 
 #include <QAbstractButton>
@@ -115,7 +116,9 @@ ProfileOutcome CDeviceProfileUI::InitProfileList()
     // Every control is named for assistive tools by the text it shows or its tooltip.
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->accessibleName().isEmpty() && !w->toolTip().isEmpty()) {
-            w->setAccessibleName(w->toolTip());
+            // By the tooltip's language key where it has one, so that the name follows the language.
+            const QString key = CResourceManager::ControlToolTipKey(w);
+            CResourceManager::SetControlAccessibleName(w, key.isEmpty() ? w->toolTip() : key);
         }
     }
     return outcome;

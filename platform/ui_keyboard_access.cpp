@@ -3,7 +3,9 @@
 #include "platform/ui_language.h"
 
 #include <QAbstractButton>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace orvid {
 namespace {
@@ -21,7 +23,13 @@ void MakeButtonsKeyboardReachable(QWidget* root)
 {
     if (!root)
         return;
+    for (QTextEdit* box : root->findChildren<QTextEdit*>())
+        box->setTabChangesFocus(true);
+    for (QPlainTextEdit* box : root->findChildren<QPlainTextEdit*>())
+        box->setTabChangesFocus(true);
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (button->property(kNoTabStop).toBool())
+            continue;
         if (button->focusPolicy() == Qt::NoFocus)
             button->setFocusPolicy(Qt::TabFocus);
         if (auto* push = qobject_cast<QPushButton*>(button))

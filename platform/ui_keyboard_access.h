@@ -4,9 +4,13 @@
 // sign such as "✕"), so that the name follows the language in use.
 #pragma once
 
+// A text box passes Tab on to the next control instead of typing it. A button whose property
+// kNoTabStop is true (a light drawn under a key cap that is itself the stop) is left alone.
 class QWidget;
 
 namespace orvid {
+
+inline constexpr char kNoTabStop[] = "noTabStop";
 
 void MakeButtonsKeyboardReachable(QWidget* root);
 

@@ -34,11 +34,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QtTest/QTest>
 
+#include <set>
+
+#include <algorithm>
 #include <cstdlib>
 
 using namespace orvid;
@@ -307,6 +312,130 @@ TEST_F(DispatchTest, LightingPageChangesReachTheKeyboard)
         return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
                sim.dump("keyboard", "params", 5, 4) == (std::vector<uint8_t>{0, 0xFF, 0, 0});
     }));
+}
+
+// The controls Tab reaches from the focused one, once around the window.
+std::vector<QWidget*> TabChain()
+{
+    std::vector<QWidget*> chain;
+    QWidget* first = QApplication::focusWidget();
+    for (int i = 0; i < 1000 && QApplication::focusWidget(); ++i) {
+        QWidget* now = QApplication::focusWidget();
+        if (i > 0 && now == first)
+            break;
+        chain.push_back(now);
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return chain;
+}
+
+bool HasLetter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+TEST_F(DispatchTest, EveryButtonOfTheKeyboardsPagesIsReachedWithTabAndNamed)
+{
+    struct Case
+    {
+        int language; // 0 Chinese, 1 English
+        const char* tab;
+        const char* named; // a button of that page
+        const char* name;  // its accessible name's language key
+    } const cases[] = {
+        {0, "deng_Op_tab", "color_option_0", nullptr},  {1, "deng_Op_tab", "deng_Op_tab", "page_tab_lighting"},
+        {1, "key_Op_tab", "key_64", nullptr},           {0, "key_Op_tab", "key_butt_keydefalut", nullptr},
+        {0, "macro_Op_tab", "macro_btn_save", nullptr}, {1, "macro_Op_tab", "macro_btn_name_add", nullptr},
+        {1, "system_Op_tab", "reset_repeat_btn", nullptr}, {0, "system_Op_tab", "windowdeviceset_0", nullptr},
+    };
+    const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{4,}"));
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    wnd->activateWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tab) + " language " + std::to_string(c.language));
+        wnd->ApplyLanguage(c.language);
+        QAbstractButton* tab = Button(c.tab);
+        ASSERT_TRUE(tab);
+        tab->click();
+        tab->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tab; }));
+        const std::vector<QWidget*> chain = TabChain();
+        ASSERT_EQ(QApplication::focusWidget(), tab) << "Tab does not come round";
+        const std::set<QWidget*> reached(chain.begin(), chain.end());
+        // Of a set of exclusive choices Tab reaches one, the arrow keys the others.
+        const auto reachedOrChoice = [&](QAbstractButton* b) {
+            if (reached.count(b))
+                return true;
+            if (!b->autoExclusive())
+                return false;
+            for (auto* other : b->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                if (other->autoExclusive() && reached.count(other))
+                    return true;
+            return false;
+        };
+        int buttons = 0;
+        for (QAbstractButton* b : Keyboard()->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(wnd.get()) || !b->isEnabled() || b->property("noTabStop").toBool())
+                continue;
+            ++buttons;
+            const std::string name = b->objectName().toStdString();
+            EXPECT_TRUE(reachedOrChoice(b)) << name << " not reached with Tab";
+            const QString said = b->accessibleName();
+            EXPECT_FALSE(said.isEmpty()) << name;
+            // Named in the language in use: the Chinese window says no English word.
+            if (c.language == 0) {
+                EXPECT_FALSE(said.contains(latinWord)) << name << " " << said.toStdString();
+            } else {
+                EXPECT_FALSE(said.contains(chinese)) << name << " " << said.toStdString();
+            }
+        }
+        EXPECT_GT(buttons, 20);
+        QAbstractButton* named = Button(c.named);
+        ASSERT_TRUE(named);
+        EXPECT_TRUE(named->isVisibleTo(wnd.get()) && reached.count(named));
+        if (c.name) {
+            EXPECT_EQ(named->accessibleName(), Text(c.name));
+        }
+    }
+    wnd->ApplyLanguage(0);
+}
+
+TEST_F(DispatchTest, LightingIsChangedWithTheKeyboardAlone)
+{
+    // Space on the lighting tab, the arrow keys in the mode list, then Space on the red swatch
+    // and Enter on the orange one: each reaches the keyboard's settings block.
+    wnd->activateWindow();
+    QAbstractButton* tab = Button("deng_Op_tab");
+    tab->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == tab; }));
+    QTest::keyClick(tab, Qt::Key_Space);
+    auto* modes = Keyboard()->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_TRUE(modes);
+    ASSERT_TRUE(WaitFor([&] { return modes->isVisible(); }));
+    auto tabTo = [&](QWidget* target) {
+        for (int i = 0; i < 1000 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    ASSERT_TRUE(tabTo(modes));
+    QTest::keyClick(modes, Qt::Key_Home);
+    for (int i = 0; i < 20 && modes->currentIndex() != 6; ++i)
+        QTest::keyClick(modes, Qt::Key_Down);
+    ASSERT_EQ(modes->currentIndex(), 6);
+    const struct
+    {
+        const char* swatch;
+        Qt::Key key;
+        std::vector<uint8_t> colour;
+    } cases[] = {{"color_option_0", Qt::Key_Space, {0, 0xFF, 0, 0}}, {"color_option_1", Qt::Key_Return, {0, 0xFF, 0x80, 0}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tabTo(Button(c.swatch))) << c.swatch;
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_TRUE(WaitFor([&] {
+            return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
+                   sim.dump("keyboard", "params", 5, 4) == c.colour;
+        })) << c.swatch;
+    }
 }
 
 TEST_F(DispatchTest, KeysClickedInTheCustomModeTakeTheChosenColour)
