@@ -1,5 +1,6 @@
 #include "app/windows/about_wnd.h"
 
+#include "app/windows/child_window_messages.h"
 #include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 
@@ -31,19 +32,9 @@ void CAboutWnd::Notify(TNotifyUI& msg)
 std::intptr_t CAboutWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t, bool& handled)
 {
     handled = false;
+    if (HandleChildWindowMessage(*this, msg, wParam, handled))
+        return 0;
     switch (msg) {
-    case WM_SYSCOMMAND:
-        // The window menu's close ends this window only, not the program.
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            handled = true;
-            Close(0);
-        }
-        return 0;
-    case WM_DPICHANGED:
-        handled = true;
-        SetDPI(static_cast<int>(wParam & 0xFFFF));
-        NeedUpdate();
-        return 0;
     case WM_LANGUAGE_CHANGED_MSG:
         handled = true;
         ShowVersion();

@@ -1,5 +1,6 @@
 #include "app/windows/color_select_wnd.h"
 
+#include "app/windows/child_window_messages.h"
 #include "platform/trace.h"
 #include "platform/ui_colour_palette.h"
 #include "platform/ui_language.h"
@@ -266,19 +267,9 @@ std::intptr_t CColorSelectWnd::HandleCustomMessage(std::uint32_t msg, std::uintp
                                                    bool& handled)
 {
     handled = false;
+    if (HandleChildWindowMessage(*this, msg, wParam, handled))
+        return 0;
     switch (msg) {
-    case WM_SYSCOMMAND:
-        // The window menu's close ends this window only, not the program.
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            handled = true;
-            Close(0);
-        }
-        return 0;
-    case WM_DPICHANGED:
-        handled = true;
-        SetDPI(static_cast<int>(wParam & 0xFFFF));
-        NeedUpdate();
-        return 0;
     case WM_LANGUAGE_CHANGED_MSG:
         handled = true;
         update();

@@ -1,5 +1,6 @@
 #include "app/windows/set_wnd.h"
 
+#include "app/windows/child_window_messages.h"
 #include "app/windows/update_list_item.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
@@ -261,22 +262,12 @@ std::intptr_t CSetWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wPa
         OnUpdateStatus(static_cast<std::uint32_t>(wParam), lParam);
         return 0;
     }
+    if (HandleChildWindowMessage(*this, msg, wParam, handled))
+        return 0;
     switch (msg) {
     case WM_CLOSE:
         // Refused while an item downloads or is being written.
         handled = !MayClose();
-        return 0;
-    case WM_SYSCOMMAND:
-        // The window menu's close ends this window only, not the program.
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            handled = true;
-            Close(0);
-        }
-        return 0;
-    case WM_DPICHANGED:
-        handled = true;
-        SetDPI(static_cast<int>(wParam & 0xFFFF));
-        NeedUpdate();
         return 0;
     case WM_LANGUAGE_CHANGED_MSG:
         handled = true;
