@@ -202,6 +202,7 @@ private:
     void ImportProfile(CDeviceProfileUI* page);
     void RenameProfile(CDeviceProfileUI* page);
     void ResetDevice();
+    CCorvaneUSBDevice* ResetCurrentProfile();
     void DownloadProfileMacros(CCorvaneUSBDevice* device);
 
     // Input hook and music light.

@@ -249,21 +249,11 @@ void CMainWnd::ResetDevice()
         return;
     }
     QFile::remove(UserDataFolder() + QStringLiteral("color_option_info.config"));
-    CCorvaneUSBDevice* device = CurrentDevice();
-    CDeviceProfileUI* page = CurrentProfilePage();
-    if (!device || !page) {
+    CCorvaneUSBDevice* device = ResetCurrentProfile();
+    if (!device) {
         return;
     }
-    const ProfileOutcome outcome = page->ResetProfile();
-    if (!outcome.ok()) {
-        TellProfileOutcome(outcome);
-        return;
-    }
-    device->ReloadProfile();
-    device->ApplyProfileToPage();
-    device->SendLightFrame();
     ResetMusicStyles();
-    api_->NoteChanges();
     if (device->ClassKind() == 1) {
         DownloadProfileMacros(device);
     }
@@ -274,21 +264,28 @@ void CMainWnd::RestoreDeviceDefaults()
     if (Ask(this, kMessageReset) != 1) {
         return;
     }
-    // The device's active profile takes its defaults again, and the device shows and sends them.
+    ResetCurrentProfile();
+}
+
+// The current device's active profile takes its defaults again, and the device shows and sends
+// them. Returns the device, or null when there is none or the profile could not be reset (told).
+CCorvaneUSBDevice* CMainWnd::ResetCurrentProfile()
+{
     CCorvaneUSBDevice* device = CurrentDevice();
     CDeviceProfileUI* page = CurrentProfilePage();
     if (!device || !page) {
-        return;
+        return nullptr;
     }
     const ProfileOutcome outcome = page->ResetProfile();
     if (!outcome.ok()) {
         TellProfileOutcome(outcome);
-        return;
+        return nullptr;
     }
     device->ReloadProfile();
     device->ApplyProfileToPage();
     device->SendLightFrame();
     api_->NoteChanges();
+    return device;
 }
 
 } // namespace orvid
