@@ -107,6 +107,11 @@ public:
     /// The text of the hint under the record button (why recording is not possible or ended).
     QString HintText() const;
 
+    /// The editor is laid out for the height the device page leaves it; its wrapped recording hint
+    /// only shares out that height. Were the hint's height for the width passed up, the device page
+    /// would take the editor's full height as a minimum and squeeze the device picture to make room.
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     /// A recording ends (and is saved) when the editor's page is hidden: its device tab went away
