@@ -38,9 +38,9 @@ std::vector<QString> MacroNames(CCorvaneKeyboardDevice* keyboard)
     return names;
 }
 
-// How long a caller's answer waits for the keyboard to take the lighting (its job queue may be busy
+// How long a caller's answer waits for the keyboard to take the settings block (its job queue may be busy
 // with a load's reads first).
-constexpr std::chrono::milliseconds kLightWriteWait{5000};
+constexpr std::chrono::milliseconds kBlockWriteWait{5000};
 
 } // namespace
 
@@ -145,8 +145,8 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
     }
     // The answer waits for the job to have run (bounded), so that a keyboard that refused the
     // lighting is answered as such and the next call finds the block written.
-    const auto write = keyboard->LastLightSettingsWrite();
-    if (!write->done.wait(kLightWriteWait) || write->failed.load()) {
+    const auto write = keyboard->LastSettingsBlockWrite();
+    if (!write->done.wait(kBlockWriteWait) || write->failed.load()) {
         return ApiReply::Error(api_error::kDeviceFailed,
                                QStringLiteral("the keyboard did not take the lighting"));
     }
@@ -294,7 +294,9 @@ ApiReply CDeviceApiService::SetSettings(const QString& device, const ApiArgs& va
     // profile 0 and value 0.
     const bool saved = keyboard->StoreOptions(o);
     keyboard->WriteSettings(0, 0);
-    if (keyboard->LastTableWriteFailed()) {
+    // As SetLight: the answer waits (bounded) for the job to have run.
+    const auto write = keyboard->LastSettingsBlockWrite();
+    if (!write->done.wait(kBlockWriteWait) || write->failed.load()) {
         return ApiReply::Error(api_error::kDeviceFailed,
                                QStringLiteral("the keyboard did not take the settings"));
     }

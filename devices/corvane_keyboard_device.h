@@ -124,6 +124,8 @@ public:
     // thread: the light state, the options and the profile; nothing when no read is kept).
     void ReadSettingsBlock();
     void ApplySettingsRead();
+    // Posts the settings block (profile's place `profile`, byte 0 `value`) to the job queue and
+    // returns 1 at once; the outcome is LastSettingsBlockWrite.
     int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0) override;
     // The power status (command 0x1A) on the power display: read on the job queue (one query at a
     // time), shown on the UI thread.
@@ -239,15 +241,16 @@ public:
     void SelectCustomGroup(int group);
     // The settings block with the profile's light values, written to the keyboard on the job queue.
     void SendLightSettings();
-    // What became of the settings block the lighting sent last: `done` is set once the job ran (at
-    // once when the keyboard was closed or the job could not be queued), `failed` when the keyboard
-    // did not take it. For callers that must answer with the outcome (the device API).
-    struct LightSettingsWrite
+    // What became of the settings block written last (by the lighting or by WriteSettings): `done`
+    // is set once the job ran (at once when the keyboard was closed or the job could not be
+    // queued), `failed` when the keyboard did not take it. For callers that must answer with the
+    // outcome (the device API).
+    struct SettingsBlockWrite
     {
         platform::Event done{platform::ResetMode::Manual, false};
         std::atomic<bool> failed{false};
     };
-    std::shared_ptr<LightSettingsWrite> LastLightSettingsWrite() const { return m_lightSettingsWrite; }
+    std::shared_ptr<SettingsBlockWrite> LastSettingsBlockWrite() const { return m_settingsBlockWrite; }
 
     // The light number of a key position (key-light table); -1 when it has none below 170.
     int LightNumberOf(int position) const;
@@ -342,7 +345,10 @@ private:
 
     std::atomic<uint32_t> m_lastEvent{0};
     bool m_tableWriteFailed = false;
-    std::shared_ptr<LightSettingsWrite> m_lightSettingsWrite = std::make_shared<LightSettingsWrite>();
+    std::shared_ptr<SettingsBlockWrite> m_settingsBlockWrite = std::make_shared<SettingsBlockWrite>();
+    // Every write of the settings block (begin / write / end) runs as one job on the job queue, so
+    // that two writes never interleave on the channel.
+    void QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address);
     int m_pageRefreshes = 0;
     int m_loads = 0;
 };

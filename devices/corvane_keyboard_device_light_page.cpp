@@ -116,18 +116,23 @@ void CCorvaneKeyboardDevice::SendLightSettings()
     const KeyboardSettingsBlock block =
         BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
                      m_nameLists.defaultLightValues, 0);
-    auto outcome = std::make_shared<LightSettingsWrite>();
-    m_lightSettingsWrite = outcome;
+    QueueSettingsBlock(block, 0);
+}
+
+void CCorvaneKeyboardDevice::QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address)
+{
+    auto outcome = std::make_shared<SettingsBlockWrite>();
+    m_settingsBlockWrite = outcome;
     if (!IsOpen()) {
         outcome->done.set();
         return;
     }
-    const bool posted = PostDeviceJob([this, block, outcome](platform::Event&) {
+    const bool posted = PostDeviceJob([this, block, address, outcome](platform::Event&) {
         const int begin = sendBegin(m_channel);
-        const int write = writeParameters(m_channel, block.data(), block.size(), 0);
+        const int write = writeParameters(m_channel, block.data(), block.size(), address);
         const int end = sendEnd(m_channel);
         if (begin != kResultOk || write != kResultOk || end != kResultOk) {
-            platform::tracef("键盘: 写灯光设置失败 (%d, %d, %d)", begin, write, end);
+            platform::tracef("键盘: 写设置块失败 (%d, %d, %d)", begin, write, end);
             outcome->failed.store(true);
         }
         outcome->done.set();

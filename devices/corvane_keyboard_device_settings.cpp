@@ -133,13 +133,7 @@ int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
     const KeyboardSettingsBlock block =
         BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
                      m_nameLists.defaultLightValues, value);
-    if (IsOpen()) {
-        m_tableWriteFailed = false;
-        TraceFailure("开始", sendBegin(m_channel));
-        TraceFailure("写设置", writeParameters(m_channel, block.data(), block.size(),
-                                               static_cast<uint16_t>(kKeyboardSettingsStride * profile)));
-        TraceFailure("结束", sendEnd(m_channel));
-    }
+    QueueSettingsBlock(block, static_cast<uint16_t>(kKeyboardSettingsStride * profile));
     return 1;
 }
 

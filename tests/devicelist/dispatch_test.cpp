@@ -274,8 +274,8 @@ TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
     // only in the profile.
     Button("polling_rate_option_2")->click();
     Button("winlockflag_option")->click();
-    ASSERT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 25, 1) == std::vector<uint8_t>{2}; }));
-    EXPECT_EQ(sim.dump("keyboard", "params", 24, 1), std::vector<uint8_t>{1});
+    // Each click writes the block on the job queue: the second write is the one that holds both.
+    ASSERT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 24, 2) == (std::vector<uint8_t>{1, 2}); }));
     Button("winlockflag_option")->click();
     EXPECT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 24, 1) == std::vector<uint8_t>{0}; }));
     EXPECT_EQ(Stages()["PollingRate"].asInt(), 2);
@@ -311,6 +311,23 @@ TEST_F(DispatchTest, LightingPageChangesReachTheKeyboard)
     EXPECT_TRUE(WaitFor([&] {
         return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
                sim.dump("keyboard", "params", 5, 4) == (std::vector<uint8_t>{0, 0xFF, 0, 0});
+    }));
+}
+
+TEST_F(DispatchTest, LightingAndSettingsWrittenTogetherBothReachTheKeyboardWhole)
+{
+    // Lighting and settings page write the same block, one right after the other: the last block
+    // on the keyboard holds the choices of both.
+    auto* modes = Keyboard()->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_TRUE(modes);
+    modes->setCurrentIndex(6);
+    Button("polling_rate_option_3")->click();
+    Button("color_option_0")->click();
+    Button("winlockflag_option")->click();
+    EXPECT_TRUE(WaitFor([&] {
+        return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
+               sim.dump("keyboard", "params", 5, 4) == (std::vector<uint8_t>{0, 0xFF, 0, 0}) &&
+               sim.dump("keyboard", "params", 24, 2) == (std::vector<uint8_t>{1, 3});
     }));
 }
 

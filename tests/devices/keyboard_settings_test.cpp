@@ -99,6 +99,9 @@ TEST_F(KeyboardSettingsBlockTest, SettingsAreReadFromTheCurrentProfileAndWritten
         keyboard->SetPollingRate(2);
         keyboard->SetKey6Flag(1);
         ASSERT_EQ(keyboard->WriteSettings(0, 0), 1);
+        const auto write = keyboard->LastSettingsBlockWrite();
+        ASSERT_TRUE(write->done.wait(std::chrono::seconds(5)));
+        EXPECT_FALSE(write->failed.load());
 
         // The block goes to profile 0's place, address 0: byte 0 is the value 0.
         std::vector<uint8_t> expected = StoredBlock(c.modeByte);
