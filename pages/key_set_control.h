@@ -92,6 +92,11 @@ public:
     // The program that shows an on-screen keyboard, or "" when none is installed.
     static QString OnScreenKeyboardProgram();
 
+    /// The page is laid out in the height the device page leaves it; its wrapped description only
+    /// shares out that height. Passed up, the description's height for the width would become a
+    /// minimum of the device page and squeeze the device picture.
+    bool hasHeightForWidth() const override { return false; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -226,6 +227,52 @@ TEST_F(ProfilePageTest, PageTabsEndWithTheChosenTabMarked)
     // Marked again by the profile control itself, while the user's last choice is shown.
     page->SelectPageTab(2);
     EXPECT_EQ(marked(), QStringList{"key_Op_tab"});
+}
+
+// The part of `w` its parents leave on screen: a layout that gives a widget less than its size
+// shows it cut.
+static QSize ShownSize(const QWidget* w)
+{
+    QRect r = w->rect();
+    for (const QWidget* c = w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
+        r.translate(c->pos());
+        r &= c->parentWidget()->rect();
+    }
+    return r.size();
+}
+
+// The window's size leaves the picture its whole body and the page below its buttons, on every tab
+// and in each language (the wrapped texts of the macro editor differ in height between them).
+TEST_F(ProfilePageTest, EveryTabShowsTheWholePictureAndUncutButtons)
+{
+    auto* pages = Keyboard()->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+    auto* keyPages = Keyboard()->findChild<QStackedWidget*>(QStringLiteral("device_key_function_switch"));
+    auto* picture = Keyboard()->findChild<QWidget*>(QStringLiteral("device_key_light"));
+    ASSERT_TRUE(pages && keyPages && picture);
+    struct Tab {
+        const char* name;
+        int page, keyPage;
+    };
+    const Tab tabs[] = {{"lighting", 0, 0}, {"keys", 0, 1}, {"macros", 1, 0}, {"settings", 3, 0}};
+    const int language = wnd->LanguageIndex();
+    for (int lang : {0, 1}) {
+        wnd->ApplyLanguage(lang);
+        for (const Tab& tab : tabs) {
+            keyPages->setCurrentIndex(tab.keyPage);
+            pages->setCurrentIndex(tab.page);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(ShownSize(picture), picture->size()) << tab.name << " language " << lang;
+            QWidget* shown = tab.page == 0 ? keyPages->currentWidget() : pages->currentWidget();
+            for (auto* b : shown->findChildren<QAbstractButton*>()) {
+                if (b->isVisible()) {
+                    EXPECT_EQ(ShownSize(b), b->size())
+                        << tab.name << " language " << lang << " " << b->objectName().toStdString();
+                }
+            }
+        }
+    }
+    wnd->ApplyLanguage(language < 0 ? 0 : language);
 }
 
 TEST_F(ProfilePageTest, ExportAsksBeforeOverwritingAndImportTakesTheFileBack)
