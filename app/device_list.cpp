@@ -170,9 +170,10 @@ void CDeviceList::MakePagesKeyboardReachable()
     for (CDeviceOptionUI* tab : m_tabs) {
         MakeButtonsKeyboardReachable(tab);
         MakeButtonsKeyboardReachable(tab->GetDevice());
-        // A key cap's name and tool text are its key's and its function's names in that language.
+        // A key cap's name and tool text are its key's and its function's names in that language;
+        // texts made with numbers (the repeat delay) are made again.
         if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(tab->GetDevice()))
-            keyboard->ShowKeyFunctions();
+            keyboard->ShowInLanguage();
     }
 }
 

@@ -156,6 +156,8 @@ public:
     // name), "Key_Set" and the function's name as its tool text, the key-set mark when the
     // function is not the key's own.
     void ShowKeyFunctions();
+    // After a language switch: the key caps' names and the settings page's texts made with numbers.
+    void ShowInLanguage();
     // The device page's key assignment page, or none.
     CKeySetControlUI* KeyPage() const;
     // Stores an assignment the key page built for the selected key, and shows it on the picture.

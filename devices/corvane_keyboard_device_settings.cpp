@@ -190,6 +190,12 @@ void CCorvaneKeyboardDevice::ShowOptionsOnPage()
     }
 }
 
+void CCorvaneKeyboardDevice::ShowInLanguage()
+{
+    ShowKeyFunctions();
+    ShowOptionsOnPage();
+}
+
 namespace {
 
 // The number of the checked option of a group, or `fallback` when the page has none checked.
