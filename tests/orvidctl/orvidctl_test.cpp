@@ -238,7 +238,12 @@ TEST_F(OrvidctlTest, FirstCallStartsTheProgramHiddenAndListsTheKeyboard)
     EXPECT_FALSE(bus->Log().contains(QLatin1String("BringToFront visible")));
 
     // A wireless mouse through its receiver: the battery as it reported it (the simulator says 75 %).
+    // The program gives a device its page when it first sees its cable: a mouse whose cable went
+    // before the program saw it would be reached only through its receiver, and get none.
     sim.run({"plug", "mouse"});
+    ASSERT_TRUE(WaitFor([&] {
+        return ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array().size() == 2;
+    }));
     sim.run({"plug", "mouse", "--receiver"});
     sim.run({"unplug", "mouse", "--cable"});
     EXPECT_TRUE(WaitFor([&] {
