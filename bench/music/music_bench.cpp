@@ -68,24 +68,6 @@ public:
     }
 };
 
-// "Latency: 12345 usec" style figures of the server's stream lists, in milliseconds.
-double StreamLatencyMs(const test::PulseServer& server, const char* list, const char* client)
-{
-    QByteArray out;
-    server.Pactl({QStringLiteral("list"), QString::fromLatin1(list)}, &out);
-    const QStringList blocks = QString::fromUtf8(out).split(QRegularExpression(QStringLiteral("\n(?=\\S)")));
-    for (const QString& b : blocks) {
-        if (!b.contains(QString::fromLatin1(client)))
-            continue;
-        double total = 0;
-        QRegularExpression re(QStringLiteral("(Buffer|Sink|Source) Latency: ([0-9.]+) usec"));
-        for (auto it = re.globalMatch(b); it.hasNext();)
-            total += it.next().captured(2).toDouble();
-        return total / 1000.0;
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,7 +139,7 @@ int main(int argc, char** argv)
     }
     // The audio path's own buffering after the sink's output: the capture's packet and the record
     // stream's latency as the server reports it.
-    const double record = std::max(0.0, StreamLatencyMs(server, "source-outputs", "Orvid Sync"));
+    const double record = std::max(0.0, server.StreamLatencyMs("source-outputs", "Orvid Sync"));
     const double buffering = LoopbackCapture::kPacketMs + record;
     const double playback = Percentile(playbackLatencies, 0.5);
     player.SetTone(false);

@@ -128,24 +128,6 @@ private:
     Clock::time_point started_;
 };
 
-// "Latency: 12345 usec" figures of a stream of the server's lists, in milliseconds.
-double StreamLatencyMs(const test::PulseServer& server, const char* list, const char* client)
-{
-    QByteArray out;
-    server.Pactl({QStringLiteral("list"), QString::fromLatin1(list)}, &out);
-    const QStringList blocks = QString::fromUtf8(out).split(QRegularExpression(QStringLiteral("\n(?=\\S)")));
-    for (const QString& b : blocks) {
-        if (!b.contains(QString::fromLatin1(client)))
-            continue;
-        double total = 0;
-        QRegularExpression re(QStringLiteral("(Buffer|Sink|Source) Latency: ([0-9.]+) usec"));
-        for (auto it = re.globalMatch(b); it.hasNext();)
-            total += it.next().captured(2).toDouble();
-        return total / 1000.0;
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,7 +233,7 @@ int main(int argc, char** argv)
             transfers.push_back(std::chrono::duration<double, std::milli>(lit->at - lit->started).count());
         }
         player.SetTone(false);
-        const double record = std::max(0.0, StreamLatencyMs(server, "source-outputs", "Orvid Sync"));
+        const double record = std::max(0.0, server.StreamLatencyMs("source-outputs", "Orvid Sync"));
         const double buffering = platform::LoopbackCapture::kPacketMs + record;
         const double p50 = Percentile(latencies, 0.5), p95 = Percentile(latencies, 0.95);
         std::printf("latency sound at the sink's output -> first lit light frame in the simulated keyboard:\n"

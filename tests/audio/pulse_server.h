@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 
@@ -101,6 +102,27 @@ public:
     bool SetDefaultSink(const QString& name) const
     {
         return Pactl({QStringLiteral("set-default-sink"), name});
+    }
+
+    // The server's own buffering of a client's stream in milliseconds: the sum of the "Buffer",
+    // "Sink" and "Source Latency: N usec" figures of its entry in `list` ("sink-inputs",
+    // "source-outputs"); -1 when no entry names `client`.
+    double StreamLatencyMs(const char* list, const char* client) const
+    {
+        QByteArray out;
+        Pactl({QStringLiteral("list"), QString::fromLatin1(list)}, &out);
+        const QStringList blocks =
+            QString::fromUtf8(out).split(QRegularExpression(QStringLiteral("\n(?=\\S)")));
+        for (const QString& b : blocks) {
+            if (!b.contains(QString::fromLatin1(client)))
+                continue;
+            double total = 0;
+            const QRegularExpression re(QStringLiteral("(Buffer|Sink|Source) Latency: ([0-9.]+) usec"));
+            for (auto it = re.globalMatch(b); it.hasNext();)
+                total += it.next().captured(2).toDouble();
+            return total / 1000.0;
+        }
+        return -1;
     }
 
     // Plays `block` (interleaved 16-bit samples of `channels`) over and over into `sink` until
