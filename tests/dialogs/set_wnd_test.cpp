@@ -11,6 +11,7 @@
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
 #include "tests/dialogs/child_window_fixture.h"
+#include "tests/platform/private_bus.h"
 
 #include <gtest/gtest.h>
 
@@ -25,40 +26,12 @@ using namespace orvid::test;
 
 namespace {
 
-// A private session bus for one test.
-class PrivateBus
+// What docs/dbus.md tells a companion to run.
+bool SendUpdateStatus(const PrivateBus& bus, unsigned status, int value)
 {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        daemon_.terminate();
-        daemon_.waitForFinished(3000);
-    }
-    const QString& address() const { return address_; }
-
-    // What docs/dbus.md tells a companion to run.
-    bool Send(unsigned status, int value) const
-    {
-        QProcess send;
-        send.start(QStringLiteral("dbus-send"),
-                   {QStringLiteral("--bus=") + address_, QStringLiteral("--type=method_call"),
-                    QStringLiteral("--dest=org.orvid.Sync"), QStringLiteral("/org/orvid/Sync"),
-                    QStringLiteral("org.orvid.Sync.UpdateStatus"), QStringLiteral("uint32:%1").arg(status),
-                    QStringLiteral("int32:%1").arg(value)});
-        return send.waitForFinished(5000) && send.exitCode() == 0;
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
+    return DBusSend(bus.address(), QStringLiteral("UpdateStatus"),
+                    {QStringLiteral("uint32:%1").arg(status), QStringLiteral("int32:%1").arg(value)});
+}
 
 QString Text(WindowImplBase* wnd, CUpdateInfoListItemUI* item, const char* part)
 {
@@ -96,10 +69,10 @@ TEST_F(SetWnd, CompanionDrivesTheUpdateListOverTheBus)
         EXPECT_FALSE(update->isVisible());
 
         // The companion offers version 1.06 of the program.
-        ASSERT_TRUE(bus.Send(kUpdateStatusSelect, 0));
-        ASSERT_TRUE(bus.Send(kUpdateStatusNewVersion, 0x106));
-        ASSERT_TRUE(bus.Send(kUpdateStatusItemState, 1));
-        ASSERT_TRUE(bus.Send(kUpdateStatusOverall, 1));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusSelect, 0));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusNewVersion, 0x106));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusItemState, 1));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusOverall, 1));
         ASSERT_TRUE(WaitFor([&] { return item->GetState() == 1 && set->OverallStatus() == 1; }));
         EXPECT_EQ(Text(set, item, "updateRev"), QLatin1String("V0106"));
         EXPECT_TRUE(item->findChild<QLabel*>(QStringLiteral("updateRev"))->isVisible());
@@ -121,8 +94,8 @@ TEST_F(SetWnd, CompanionDrivesTheUpdateListOverTheBus)
         EXPECT_FALSE(update->isEnabled());
 
         // While it downloads the window stays open, whatever closes it.
-        ASSERT_TRUE(bus.Send(kUpdateStatusItemState, 4));
-        ASSERT_TRUE(bus.Send(kUpdateStatusProgress, 42));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusItemState, 4));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusProgress, 42));
         ASSERT_TRUE(WaitFor([&] { return Text(set, item, "update_progress_value") == QLatin1String("42%"); }));
         EXPECT_TRUE(item->findChild<QWidget*>(QStringLiteral("update_status_ing"))->isVisible());
         set->FindControl<QAbstractButton>(QStringLiteral("closebtn"))->click();
@@ -132,7 +105,7 @@ TEST_F(SetWnd, CompanionDrivesTheUpdateListOverTheBus)
 
         // Written: the new version is in use, the status area gives the last check date, and the
         // finished update closes the window.
-        ASSERT_TRUE(bus.Send(kUpdateStatusFinished, 0));
+        ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusFinished, 0));
         ASSERT_TRUE(WaitFor([&] { return set->IsDestroyed(); }));
         EXPECT_EQ(Text(set, item, "OldRev"), QLatin1String("V0106"));
         EXPECT_EQ(item->GetState(), kUpdateStateDone);

@@ -2,6 +2,7 @@
 #include "platform/power_monitor.h"
 #include "platform/registered_messages.h"
 #include "tests/platform/event_loop.h"
+#include "tests/platform/private_bus.h"
 
 #include <QProcess>
 #include <QtDBus/QDBusConnection>
@@ -12,37 +13,10 @@
 #include <vector>
 
 using namespace orvid::platform;
+using orvid::test::PrivateBus;
 using orvid::test::runUntil;
 
 namespace {
-
-// A private bus daemon for one test, stopped at the end.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("test-client"));
-        daemon_.terminate();
-        daemon_.waitForFinished(3000);
-    }
-    const QString& address() const { return address_; }
-    QDBusConnection client()
-    {
-        return QDBusConnection::connectToBus(address_, QStringLiteral("test-client"));
-    }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
 
 using Call = std::tuple<MessageId, WParam, LParam>;
 
@@ -89,7 +63,7 @@ TEST(DBusBridge, IncomingCallsArePostedToTheWindowAsTheirRegisteredMessages)
     ASSERT_TRUE(bridge.start(r.target.handle(), bus.address()));
     EXPECT_TRUE(bridge.isConnected());
 
-    QDBusConnection client = bus.client();
+    QDBusConnection client = bus.Client();
     // Asynchronous calls: the bridge answers on this same thread.
     auto call = [&](const char* method, const QVariantList& args = {}) {
         QDBusMessage m =
@@ -132,7 +106,7 @@ TEST(DBusBridge, LightControlOutIsASignalAndTheWorkToolBlockGoesToTheCompanion)
     DBusBridge bridge;
     ASSERT_TRUE(bridge.start(r.target.handle(), bus.address()));
 
-    QDBusConnection client = bus.client();
+    QDBusConnection client = bus.Client();
     LightOutListener listener;
     ASSERT_TRUE(client.connect(QString::fromUtf8(kDBusService), QString::fromUtf8(kDBusPath),
                                QString::fromUtf8(kDBusInterface), QStringLiteral("LightControlOut"),
@@ -178,7 +152,7 @@ TEST(PowerMonitor, PrepareForSleepBecomesSuspendAndResume)
 {
     PrivateBus bus;
     ASSERT_FALSE(bus.address().isEmpty());
-    QDBusConnection logind = bus.client();
+    QDBusConnection logind = bus.Client();
     ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
 
     Recorder r;

@@ -1,5 +1,7 @@
 // The real program on a private session bus (offscreen): a second start hands over to the first,
 // and other programs drive the light control and the WorkTool export with dbus-send.
+#include "tests/platform/private_bus.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,9 @@
 
 #include <functional>
 #include <vector>
+
+using orvid::test::DBusSend;
+using orvid::test::PrivateBus;
 
 namespace {
 
@@ -31,33 +36,6 @@ bool RunUntil(const std::function<bool()>& done, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return done();
 }
-
-// A dbus-daemon of our own, ended with the test.
-class PrivateBus
-{
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000))
-            return;
-        RunUntil([this] { return daemon_.canReadLine(); }, 5000);
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("shell-test"));
-        daemon_.kill();
-        daemon_.waitForFinished(3000);
-    }
-    QString address() const { return address_; }
-    QDBusConnection Client() { return QDBusConnection::connectToBus(address_, QStringLiteral("shell-test")); }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
 
 // The program, with its trace lines collected.
 class Program
@@ -100,17 +78,6 @@ public:
     QString log;
 };
 
-bool DBusSend(const QString& address, const QString& method, const QStringList& args = {})
-{
-    QProcess send;
-    send.start(QStringLiteral("dbus-send"),
-               QStringList{QStringLiteral("--bus=") + address, QStringLiteral("--type=method_call"),
-                           QStringLiteral("--dest=org.orvid.Sync"), QStringLiteral("/org/orvid/Sync"),
-                           QStringLiteral("org.orvid.Sync.") + method} +
-                   args);
-    return send.waitForFinished(5000) && send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0;
-}
-
 } // namespace
 
 // The WorkTool companion and a light-controller program, served by the test's connection.
@@ -129,7 +96,7 @@ public slots:
 TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
 {
     App();
-    PrivateBus bus;
+    PrivateBus bus(QStringLiteral("shell-test"));
     ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
     QDBusConnection client = bus.Client();
     ASSERT_TRUE(client.isConnected());
