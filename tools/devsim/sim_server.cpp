@@ -559,12 +559,6 @@ void SimServer::Shutdown()
         Unplug(*state, Via::Cable);
         Unplug(*state, Via::Receiver);
     }
-    for (ControlConnection& c : controls_) {
-        if (c.fd >= 0) {
-            close(c.fd);
-        }
-    }
-    controls_.clear();
     if (controlFd_ >= 0) {
         close(controlFd_);
         controlFd_ = -1;
@@ -577,6 +571,14 @@ void SimServer::Shutdown()
             *fd = -1;
         }
     }
+    // Last: a client that asked to stop waits for its connection to end, and may then remove the
+    // folder at once; nothing of ours may still go from it after that.
+    for (ControlConnection& c : controls_) {
+        if (c.fd >= 0) {
+            close(c.fd);
+        }
+    }
+    controls_.clear();
 }
 
 } // namespace orvid::devsim
