@@ -201,7 +201,8 @@ void CDeviceKeyButtonUI::repaintPicture()
 
 int CDeviceKeyButtonUI::pointerState() const
 {
-    return (isDown() ? 1 : 0) | (underMouse() ? 2 : 0) | (isChecked() ? 4 : 0) | (isEnabled() ? 8 : 0);
+    return (isDown() ? 1 : 0) | (underMouse() ? 2 : 0) | (isChecked() ? 4 : 0) | (isEnabled() ? 8 : 0) |
+           (hasFocus() ? 16 : 0);
 }
 
 bool CDeviceKeyButtonUI::event(QEvent* event)
@@ -220,6 +221,7 @@ bool CDeviceKeyButtonUI::event(QEvent* event)
     case QEvent::MouseMove:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::EnabledChange:
         // What the pointer and the keyboard did to the button, when it changed how it looks.
@@ -393,6 +395,7 @@ CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal dpr) const
     look.keyUnset = m_keyUnsetHidden;
     look.rubber = m_rubberSelected;
     look.checked = isChecked();
+    look.focus = hasFocus();
     if (cap) {
         look.down = isDown();
         look.hover = underMouse();
@@ -644,6 +647,24 @@ void CDeviceKeyButtonUI::paintMarks(QPainter& p, const QRectF& r)
         p.setBrush(m_rubberSelected ? QColor(0x3E, 0xA6, 0xFF, 40) : QColor(Qt::transparent));
         p.drawRoundedRect(body.adjusted(-1, -1, 1, 1), 6, 6);
     }
+    if (hasFocus())
+        paintFocus(p, r);
+}
+
+void CDeviceKeyButtonUI::paintFocus(QPainter& p, const QRectF& r)
+{
+    // A ring along the button's edge, outside the cap and its selection ring: the focus colour
+    // with a light line inside it, so that it shows on a light of any colour.
+    const bool round = m_shape == QLatin1String("led");
+    const qreal corner = m_shape == QLatin1String("area") ? 10 : 6;
+    const auto ring = [&](const QRectF& at, const QColor& colour, qreal width) {
+        const qreal radius = round ? std::min(at.width(), at.height()) / 2 : corner;
+        p.setPen(QPen(colour, width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(at, radius, radius);
+    };
+    ring(r.adjusted(0.5, 0.5, -0.5, -0.5), skin::kFocus, 2.0);
+    ring(r.adjusted(2, 2, -2, -2), skin::kFocusInner, 1.0);
 }
 
 } // namespace orvid

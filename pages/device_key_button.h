@@ -131,6 +131,7 @@ private:
         bool checked = false;
         bool down = false;
         bool hover = false;
+        bool focus = false;
         // The glow drawn under the key, when it draws one.
         bool glow = false;
         quint32 glowColour = 0;
@@ -148,7 +149,7 @@ private:
             return at == o.at && size == o.size && dpr == o.dpr && colour == o.colour &&
                    brightness == o.brightness && shown == o.shown && keySet == o.keySet &&
                    keyUnset == o.keyUnset && rubber == o.rubber && checked == o.checked && down == o.down &&
-                   hover == o.hover && glow == o.glow && glowColour == o.glowColour &&
+                   hover == o.hover && focus == o.focus && glow == o.glow && glowColour == o.glowColour &&
                    glowBrightness == o.glowBrightness && glowShown == o.glowShown && same(shape, o.shape) &&
                    same(text, o.text) && font == o.font;
         }
@@ -161,12 +162,13 @@ private:
     KeyLightPlanes makePlanes(qreal dpr);
     // Repaints the button where it is drawn: on the layer over it, or itself.
     void repaintPicture();
-    // Pressed, under the pointer, checked, enabled: what Qt's button changes of the look.
+    // Pressed, under the pointer, checked, enabled, focused: what Qt's button changes of the look.
     int pointerState() const;
     void paintKey(QPainter& p, const QRectF& r);
     void paintGlow(QPainter& p, const QRectF& r, bool round);
     void paintArea(QPainter& p, const QRectF& r);
     void paintMarks(QPainter& p, const QRectF& r);
+    void paintFocus(QPainter& p, const QRectF& r);
 
     QString m_lightImage;
     QString m_keySetImage;

@@ -6,6 +6,8 @@
 namespace orvid::skin {
 
 inline const QColor kAccent{0x3E, 0xA6, 0xFF};     // selection and focus
+inline const QColor kFocus{0x00, 0x99, 0xFF};      // keyboard focus (as the style sheet's :focus)
+inline const QColor kFocusInner{0xE8, 0xEB, 0xF0}; // its inner line, seen on any light colour
 inline const QColor kAccentWarm{0xFF, 0xA6, 0x3E}; // "assigned" marks
 inline const QColor kCapTop{0x34, 0x38, 0x40};     // key cap, upper edge
 inline const QColor kCapBottom{0x22, 0x25, 0x2B};  // key cap, lower edge

@@ -3,10 +3,12 @@
 #include "pages/device_key_button.h"
 #include "pages/key_picture_layer.h"
 #include "pages/select_panel.h"
+#include "platform/ui_keyboard_access.h"
 #include "tests/controls/test_loader.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace orvid;
@@ -200,5 +203,86 @@ TEST(KeyPicture, PointerReachesTheKeysUnderTheLayerAndStateShows)
         c.change(b.keys[2]);
         Board::settle();
         EXPECT_NE(was.copy(b.keys[2]->geometry()), b.shown().copy(b.keys[2]->geometry()));
+    }
+}
+
+TEST(KeyPicture, TabShowsTheFocusOnTheFocusedKeyOnly)
+{
+    // Reached with Tab, a key cap shows the focus ring where it lies and nowhere else, lit or not,
+    // with or without the layer; moving the focus repaints only the two keys it left and reached.
+    test::EnsureApplication();
+    struct Case
+    {
+        const char* body;
+        bool lit;
+    };
+    for (const Case c : {Case{"keyboard", false}, Case{"keyboard", true}, Case{"", true}}) {
+        SCOPED_TRACE(std::string(c.body) + (c.lit ? " lit" : " unlit"));
+        Board board(c.body);
+        MakeButtonsKeyboardReachable(board.panel.get());
+        if (c.lit)
+            for (int i = 0; i < 4; ++i)
+                board.light(i, 255, 40, 0);
+        board.panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(board.panel.get()));
+        Board::settle();
+
+        // Pixels of the focus colour in key i's place.
+        const auto focusPixels = [&](const QImage& image, int i) {
+            const QRect r = board.keys[size_t(i)]->geometry();
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor p = image.pixelColor(x, y);
+                    n += p.blue() > 200 && p.red() < 60 && p.green() > 110 && p.green() < 190;
+                }
+            return n;
+        };
+        const QImage before = board.shown();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(focusPixels(before, i), 0) << "key " << i;
+
+        QTest::keyClick(board.panel.get(), Qt::Key_Tab);
+        Board::settle();
+        ASSERT_TRUE(board.keys[0]->hasFocus());
+        QTest::keyClick(board.keys[0], Qt::Key_Tab);
+        Board::settle();
+        ASSERT_TRUE(board.keys[1]->hasFocus());
+        const QImage focused = board.shown();
+        EXPECT_GT(focusPixels(focused, 1), 60);
+        for (int i : {0, 2, 3}) {
+            EXPECT_EQ(focusPixels(focused, i), 0) << "key " << i;
+            const QRect r = board.keys[size_t(i)]->geometry();
+            EXPECT_EQ(before.copy(r), focused.copy(r)) << "key " << i;
+        }
+
+        // The next Tab: the layer repaints the keys the focus left and reached, not the picture.
+        QRegion painted;
+        struct PaintSpy : QObject
+        {
+            QRegion* region;
+            explicit PaintSpy(QRegion* r) : region(r) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *region += static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } spy(&painted);
+        if (CKeyPictureLayer* layer = board.panel->PictureLayer())
+            layer->installEventFilter(&spy);
+        QTest::keyClick(board.keys[1], Qt::Key_Tab);
+        Board::settle();
+        ASSERT_TRUE(board.keys[2]->hasFocus());
+        const QImage moved = board.shown();
+        EXPECT_EQ(focusPixels(moved, 1), 0);
+        EXPECT_GT(focusPixels(moved, 2), 60);
+        if (CKeyPictureLayer* layer = board.panel->PictureLayer()) {
+            layer->removeEventFilter(&spy);
+            const QRegion keys = QRegion(board.keys[1]->geometry().translated(-layer->pos())) +
+                                 board.keys[2]->geometry().translated(-layer->pos());
+            EXPECT_FALSE(painted.isEmpty());
+            EXPECT_TRUE((painted - keys).isEmpty()) << "repainted beyond the two keys";
+        }
     }
 }
