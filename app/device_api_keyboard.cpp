@@ -7,7 +7,9 @@
 #include "pages/key_function_codec.h"
 #include "pages/light_control.h"
 
-#include <chrono>
+#include <QTimer>
+
+#include <memory>
 
 namespace orvid {
 using namespace platform;
@@ -38,13 +40,22 @@ std::vector<QString> MacroNames(CCorvaneKeyboardDevice* keyboard)
     return names;
 }
 
-// How long a caller's answer waits for the keyboard to take the settings block (its job queue may be busy
-// with a load's reads first).
-constexpr std::chrono::milliseconds kBlockWriteWait{5000};
-
 } // namespace
 
-QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard) const
+std::shared_ptr<ApiPending> CDeviceApiService::AnswerLater(QObject* device, const QString& failedText)
+{
+    auto pending = std::make_shared<ApiPending>();
+    // The keyboard's job queue may be busy with a load's reads first; a write it has not run within
+    // the bound is answered as not taken (the window's own flows are not held up by this).
+    QTimer::singleShot(kWriteWaitMs, device, [weak = std::weak_ptr<ApiPending>(pending), failedText] {
+        if (const std::shared_ptr<ApiPending> waiting = weak.lock()) {
+            waiting->Answer(ApiReply::Error(api_error::kDeviceFailed, failedText));
+        }
+    });
+    return pending;
+}
+
+QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard)
 {
     const LightInfo light = keyboard->ProfileData().GetLightInfo();
     const DeviceLightNameLists& lists = NameLists(keyboard);
@@ -61,7 +72,7 @@ QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard) con
     return m;
 }
 
-QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard) const
+QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard)
 {
     const KeyboardSettings o = keyboard->GetOptions();
     QVariantMap m;
@@ -143,20 +154,23 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
     if (CLightControlUI* page = keyboard->LightPage(); page && page->isVisible()) {
         keyboard->ShowLightOnPage();
     }
-    // The answer waits for the job to have run (bounded), so that a keyboard that refused the
-    // lighting is answered as such and the next call finds the block written.
-    const auto write = keyboard->LastSettingsBlockWrite();
-    if (!write->done.wait(kBlockWriteWait) || write->failed.load()) {
-        return ApiReply::Error(api_error::kDeviceFailed,
-                               QStringLiteral("the keyboard did not take the lighting"));
-    }
-    if (!saved) {
-        return ApiReply::Error(
-            api_error::kWriteFailed,
-            QStringLiteral("the lighting is on the keyboard, but the profile file could not be "
-                           "written"));
-    }
-    return ApiReply::Value(LightRecord(keyboard));
+    // The answer comes once the job ran (bounded), so that a keyboard that refused the lighting is
+    // answered as such; the UI thread does not wait for it.
+    const QString refused = QStringLiteral("the keyboard did not take the lighting");
+    const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
+    keyboard->WhenWritten(keyboard->LastSettingsBlockWrite(), [keyboard, pending, saved, refused](bool failed) {
+        if (failed) {
+            pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
+        } else if (!saved) {
+            pending->Answer(ApiReply::Error(
+                api_error::kWriteFailed,
+                QStringLiteral("the lighting is on the keyboard, but the profile file could not be "
+                               "written")));
+        } else {
+            pending->Answer(ApiReply::Value(LightRecord(keyboard)));
+        }
+    });
+    return ApiReply::Later(pending);
 }
 
 ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, const ApiArgs& function)
@@ -189,31 +203,39 @@ ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, co
     entry.current = {entry.current.keyIndex, bytes.a2, bytes.a1, bytes.a0};
     keyboard->SetKeyList(list);
     keyboard->ShowKeyFunctions();
-    const auto outcome = keyboard->CommitAssignments(false);
-    using W = CCorvaneKeyboardDevice::AssignmentWrite;
-    switch (outcome.result) {
-    case W::NoMacroBuffer:
-        return ApiReply::Error(api_error::kDeviceFailed, QStringLiteral("the macros could not be prepared"));
-    case W::MacrosOverflow:
-        return ApiReply::Error(
-            api_error::kLimit,
-            QStringLiteral("the macros the keys use do not fit the keyboard (%1)").arg(outcome.overflow));
-    case W::Refused:
-        return ApiReply::Error(api_error::kDeviceFailed,
-                               QStringLiteral("the keyboard did not take the key table"));
-    case W::SaveFailed:
-        return ApiReply::Error(
-            api_error::kWriteFailed,
-            QStringLiteral("the key is on the keyboard, but the profile file could not be written"));
-    case W::Written:
-        break;
-    }
     QVariantMap m;
     m[QStringLiteral("position")] = p;
     m[QStringLiteral("key")] = KeyPositionName(p);
     m[QStringLiteral("function")] = KeyFunctionLabel(state.value->function);
     m[QStringLiteral("assignment")] = QStringLiteral("%1").arg(bytes.Packed(), 6, 16, QLatin1Char('0'));
-    return ApiReply::Value(m);
+    const QString refused = QStringLiteral("the keyboard did not take the key table");
+    const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
+    keyboard->CommitAssignments(false, [pending, m, refused](const CCorvaneKeyboardDevice::AssignmentWriteOutcome& outcome) {
+        using W = CCorvaneKeyboardDevice::AssignmentWrite;
+        switch (outcome.result) {
+        case W::NoMacroBuffer:
+            pending->Answer(
+                ApiReply::Error(api_error::kDeviceFailed, QStringLiteral("the macros could not be prepared")));
+            return;
+        case W::MacrosOverflow:
+            pending->Answer(ApiReply::Error(
+                api_error::kLimit,
+                QStringLiteral("the macros the keys use do not fit the keyboard (%1)").arg(outcome.overflow)));
+            return;
+        case W::Refused:
+            pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
+            return;
+        case W::SaveFailed:
+            pending->Answer(ApiReply::Error(
+                api_error::kWriteFailed,
+                QStringLiteral("the key is on the keyboard, but the profile file could not be written")));
+            return;
+        case W::Written:
+            pending->Answer(ApiReply::Value(m));
+            return;
+        }
+    });
+    return ApiReply::Later(pending);
 }
 
 ApiReply CDeviceApiService::Macros(const QString& device)
@@ -244,16 +266,18 @@ ApiReply CDeviceApiService::DownloadMacros(const QString& device)
     }
     const std::vector<int> used = keyboard->CollectMacroIndices();
     const int result = keyboard->WriteMacros(used);
-    if (result == -1 || keyboard->LastTableWriteFailed()) {
-        return ApiReply::Error(api_error::kDeviceFailed,
-                               QStringLiteral("the keyboard did not take the macros"));
-    }
     if (result > 0) {
         return ApiReply::Error(
             api_error::kLimit,
             QStringLiteral("the macros the keys use do not fit the keyboard (%1)").arg(result));
     }
-    return ApiReply::Value(static_cast<int>(used.size()));
+    const QString refused = QStringLiteral("the keyboard did not take the macros");
+    const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
+    const int count = static_cast<int>(used.size());
+    keyboard->WhenWritten(keyboard->LastTableWrite(), [pending, refused, count](bool failed) {
+        pending->Answer(failed ? ApiReply::Error(api_error::kDeviceFailed, refused) : ApiReply::Value(count));
+    });
+    return ApiReply::Later(pending);
 }
 
 ApiReply CDeviceApiService::GetSettings(const QString& device)
@@ -294,19 +318,22 @@ ApiReply CDeviceApiService::SetSettings(const QString& device, const ApiArgs& va
     // profile 0 and value 0.
     const bool saved = keyboard->StoreOptions(o);
     keyboard->WriteSettings(0, 0);
-    // As SetLight: the answer waits (bounded) for the job to have run.
-    const auto write = keyboard->LastSettingsBlockWrite();
-    if (!write->done.wait(kBlockWriteWait) || write->failed.load()) {
-        return ApiReply::Error(api_error::kDeviceFailed,
-                               QStringLiteral("the keyboard did not take the settings"));
-    }
-    if (!saved) {
-        return ApiReply::Error(
-            api_error::kWriteFailed,
-            QStringLiteral("the settings are on the keyboard, but the profile file could not be "
-                           "written"));
-    }
-    return ApiReply::Value(SettingsRecord(keyboard));
+    // As SetLight: the answer comes once the job ran (bounded).
+    const QString refused = QStringLiteral("the keyboard did not take the settings");
+    const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
+    keyboard->WhenWritten(keyboard->LastSettingsBlockWrite(), [keyboard, pending, saved, refused](bool failed) {
+        if (failed) {
+            pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
+        } else if (!saved) {
+            pending->Answer(ApiReply::Error(
+                api_error::kWriteFailed,
+                QStringLiteral("the settings are on the keyboard, but the profile file could not be "
+                               "written")));
+        } else {
+            pending->Answer(ApiReply::Value(SettingsRecord(keyboard)));
+        }
+    });
+    return ApiReply::Later(pending);
 }
 
 } // namespace orvid

@@ -335,18 +335,24 @@ ApiReply CDeviceApiService::SelectProfile(const QString& text, const QString& pr
     m_wnd.LoadSelectedProfile(device);
     const int macros = device->WriteMacros(device->CollectMacroIndices());
     NoteChanges();
-    if (macros == -1) {
-        return ApiReply::Error(api_error::kDeviceFailed,
-                               QStringLiteral("the profile is selected, but its macros "
-                                              "could not be sent to the device"));
-    }
     if (macros > 0) {
         return ApiReply::Error(api_error::kLimit,
                                QStringLiteral("the profile is selected, but its macros do not "
                                               "fit the device (%1)")
                                    .arg(macros));
     }
-    return ApiReply::Value(entries[static_cast<std::size_t>(*index.value)].name);
+    const QString name = entries[static_cast<std::size_t>(*index.value)].name;
+    auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
+    if (!keyboard) {
+        return ApiReply::Value(name);
+    }
+    // The macros go on the keyboard's job queue: the answer comes once they were written.
+    const QString refused = QStringLiteral("the profile is selected, but its macros could not be sent to the device");
+    const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
+    keyboard->WhenWritten(keyboard->LastTableWrite(), [pending, refused, name](bool failed) {
+        pending->Answer(failed ? ApiReply::Error(api_error::kDeviceFailed, refused) : ApiReply::Value(name));
+    });
+    return ApiReply::Later(pending);
 }
 
 ApiReply CDeviceApiService::CreateProfile(const QString& text, const QString& name)

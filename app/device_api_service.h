@@ -9,9 +9,11 @@
 
 #include "platform/device_api.h"
 
+#include <QObject>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -70,8 +72,12 @@ private:
     CDeviceProfileUI* ProfilePage(CCorvaneUSBDevice* device, platform::ApiReply& problem) const;
     QString IdOf(const CCorvaneUSBDevice* device) const;
     QString CurrentProfileName(CCorvaneUSBDevice* device) const;
-    QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard) const;
-    QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard) const;
+    static QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard);
+    static QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard);
+    // An answer to be given once the device's write on its job queue was reported (the UI thread
+    // goes on meanwhile); DeviceFailed with `failedText` when none was given within kWriteWaitMs.
+    static std::shared_ptr<platform::ApiPending> AnswerLater(QObject* device, const QString& failedText);
+    static constexpr int kWriteWaitMs = 5000;
 
     CMainWnd& m_wnd;
     platform::DBusBridge* m_bridge = nullptr;

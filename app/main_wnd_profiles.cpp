@@ -5,6 +5,7 @@
 #include "app/main_wnd.h"
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
+#include "devices/corvane_keyboard_device.h"
 
 #include "platform/trace.h"
 #include "platform/ui_language.h"
@@ -210,7 +211,14 @@ void CMainWnd::DownloadProfileMacros(CCorvaneUSBDevice* device)
     } else if (result != 0) {
         // The translated text gets the number in place of its "%d"; it is never a format.
         ShowText(this, FillNumber(Text(kMessageMacrosOverflow), result));
-        return;
+    } else if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
+        // The keyboard writes them on its job queue; a keyboard that did not take them is told
+        // once it is known.
+        keyboard->WhenWritten(keyboard->LastTableWrite(), [this](bool failed) {
+            if (failed) {
+                Tell(this, kMessageMacrosFailed);
+            }
+        });
     }
 }
 

@@ -60,7 +60,7 @@ void CCorvaneKeyboardDevice::BindKeyPage()
     ShowMacroNamesOnKeyPage();
     CKeySetControlUI::DeviceHooks hooks;
     hooks.apply = [this](const KeyListEntry& entry) { StoreKeyEntry(entry); };
-    hooks.write = [this] { return WriteAssignments(); };
+    hooks.write = [this](std::function<void(bool)> written) { WriteAssignments(std::move(written)); };
     page->SetDeviceHooks(std::move(hooks));
 }
 

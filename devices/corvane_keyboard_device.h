@@ -3,20 +3,24 @@
 // use, reads and writes the settings block, shows the power status, and acts on the keyboard's event
 // reports.
 //
-// Threads: the reads of a load, of a sync request and of the power status run on the device's job
-// queue; the rest of the load, the table writes, the settings and the page run on the UI thread (tab
-// timers and page actions). The event threads only arm the tab's sync timer, hand key presses to the light
-// effects, and post profile changes made on the keyboard to the UI thread.
+// Threads: the reads of a load, of a sync request and of the power status, and every write of the
+// settings block, a key table or the macro area (each one whole job) run on the device's job queue;
+// the rest of the load, the settings and the page run on the UI thread (tab timers and page
+// actions), where the outcome of each write is reported. The event threads only arm the tab's sync
+// timer, hand key presses to the light effects, and post profile changes made on the keyboard to the
+// UI thread.
 #pragma once
 
 #include "devices/corvane_usb_device.h"
 #include "devices/keyboard_key_map.h"
 #include "devices/keyboard_light_engine.h"
 #include "devices/keyboard_settings_block.h"
+#include "devices/queued_write.h"
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/light_name_lists.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -84,22 +88,32 @@ public:
     void ReloadProfile() override;
 
     // ---- key tables and macros ----
+    // Each table or macro write is one job on the job queue (the information block, begin, the
+    // table, end); its outcome is LastTableWrite, and on the UI thread LastTableWriteFailed once it
+    // was reported. Every failed command is traced.
     std::vector<int> CollectMacroIndices() override;
-    // Returns 1 when the channel is open, 0 when not; whether the keyboard took the table is
-    // LastTableWriteFailed (every failed command is traced).
+    // Return 1 when the write was queued (the channel is open), 0 when not.
     int WriteKeyTable(int profile, const std::vector<KeyListEntry>& assignments) override;
     int WriteCurrentKeyTable(int profile) override;
     int WriteSecondKeyTable(int profile, const std::vector<KeyListEntry>& assignments) override;
     int WriteCurrentSecondKeyTable(int profile) override;
-    // 0 written (or nothing to write), -1 no buffer, otherwise the overflow number (nothing written).
+    // 0 queued (or nothing to write), otherwise the overflow number against the capacity the
+    // keyboard reported last (nothing written).
     int WriteMacros(const std::vector<int>& macroIndices) override;
     void RepairMacroReferences() override;
+    // The outcome of the table or macro write asked for last (finished at once when nothing was
+    // queued).
+    std::shared_ptr<QueuedWrite> LastTableWrite() const { return m_lastTableWrite; }
+    // Whether the last reported table or macro write failed (for the write button's flow: the
+    // macros and the table together).
     bool LastTableWriteFailed() const { return m_tableWriteFailed; }
+    // Table and macro writes queued whose outcome the UI thread has not had yet.
+    int PendingTableWrites() const { return m_tableWritesPending; }
 
     // The write button's flow: the macros the keys use, the key list into the profile, the key
     // table. Tells the user (language texts) when the macros do not fit or the keyboard did not
-    // take the table. Returns true when everything reached the keyboard.
-    bool WriteAssignments();
+    // take the table. `then` is told, on the UI thread, whether everything reached the keyboard.
+    void WriteAssignments(std::function<void(bool written)> then = {});
     // The same flow for callers that tell nothing themselves (`tellUser` false): what it came to.
     enum class AssignmentWrite
     {
@@ -114,7 +128,16 @@ public:
         AssignmentWrite result = AssignmentWrite::Written;
         int overflow = 0;
     };
-    AssignmentWriteOutcome CommitAssignments(bool tellUser);
+    // `then` runs on the UI thread with the outcome: at once when nothing was queued, else when the
+    // keyboard's jobs ran.
+    void CommitAssignments(bool tellUser, std::function<void(const AssignmentWriteOutcome&)> then = {});
+
+    // ---- writes on the job queue (corvane_keyboard_device_writes.cpp) ----
+    // Runs `then` on the UI thread once `write` was reported (at once when it already was). A device
+    // object that goes away first drops `then` unrun.
+    void WhenWritten(const std::shared_ptr<QueuedWrite>& write, std::function<void(bool failed)> then);
+    // Any thread: the write's outcome, then its report on the UI thread.
+    void ReportWrite(const std::shared_ptr<QueuedWrite>& write, bool failed);
 
     // ---- settings ----
     // Reads the settings block of the keyboard's current profile and applies it, on the calling
@@ -247,11 +270,7 @@ public:
     // is set once the job ran (at once when the keyboard was closed or the job could not be
     // queued), `failed` when the keyboard did not take it. For callers that must answer with the
     // outcome (the device API).
-    struct SettingsBlockWrite
-    {
-        platform::Event done{platform::ResetMode::Manual, false};
-        std::atomic<bool> failed{false};
-    };
+    using SettingsBlockWrite = QueuedWrite;
     std::shared_ptr<SettingsBlockWrite> LastSettingsBlockWrite() const { return m_settingsBlockWrite; }
 
     // The light number of a key position (key-light table); -1 when it has none below 170.
@@ -295,12 +314,18 @@ private:
     // The name of what an assignment does: the key function's name, the macro's name, or
     // "com_key_nothing".
     QString KeyFunctionText(const KeyAssignmentBytes& assignment) const;
-    // Traces a failed command of a table write and remembers it.
-    void TraceFailure(const char* what, int result);
-    // Start of a table write: reads the information block and sets the channel's block length to
-    // 3 bytes per key index. Returns the key count, or -1 when the count does not fit (traced
-    // with the table's name, failure remembered).
-    int PrepareTableWrite(const char* tableName);
+    // Start of a table write, on the job queue: reads the information block (`infoRead`) and sets
+    // the channel's block length to 3 bytes per key index. Returns the key count, or -1 when the
+    // count does not fit (traced with the table's name).
+    int PrepareTableWrite(const char* tableName, bool& infoRead);
+    // The macro area of these macros checked against the keyboard's capacity and queued
+    // (`queued`); 0, or the overflow number (nothing queued).
+    int QueueMacros(const std::vector<int>& macroIndices, bool& queued);
+    // Posts `body` (true when the keyboard took everything) as one job; a job that never runs
+    // reports the write failed.
+    std::shared_ptr<QueuedWrite> PostWrite(std::function<bool(platform::Event& stop)> body);
+    // A table or macro write becomes LastTableWrite and is counted until it is reported.
+    void TrackTableWrite(const std::shared_ptr<QueuedWrite>& write);
 
     KeyboardLightSettings CurrentLightSettings() const;
     // A custom colour page as read (any thread), and taken in (UI thread: the profile).
@@ -326,6 +351,7 @@ private:
     KeyPositionMaps m_maps;
     std::vector<uint8_t> m_keyTable;
     std::vector<uint8_t> m_keyLightTable;
+    // What the keyboard's second table was given last; only the job queue touches it.
     std::vector<uint8_t> m_secondTable = std::vector<uint8_t>(kKeyTableBufferSize, 0);
 
     std::vector<KeyListEntry> m_keyList = DefaultKeyList();
@@ -347,7 +373,9 @@ private:
 
     std::atomic<uint32_t> m_lastEvent{0};
     bool m_tableWriteFailed = false;
-    std::shared_ptr<SettingsBlockWrite> m_settingsBlockWrite = std::make_shared<SettingsBlockWrite>();
+    int m_tableWritesPending = 0;
+    std::shared_ptr<QueuedWrite> m_lastTableWrite = QueuedWrite::Finished(false);
+    std::shared_ptr<SettingsBlockWrite> m_settingsBlockWrite = QueuedWrite::Finished(false);
     // Every write of the settings block (begin / write / end) runs as one job on the job queue, so
     // that two writes never interleave on the channel.
     void QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address);

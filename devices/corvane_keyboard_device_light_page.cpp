@@ -121,26 +121,20 @@ void CCorvaneKeyboardDevice::SendLightSettings()
 
 void CCorvaneKeyboardDevice::QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address)
 {
-    auto outcome = std::make_shared<SettingsBlockWrite>();
-    m_settingsBlockWrite = outcome;
     if (!IsOpen()) {
-        outcome->done.set();
+        m_settingsBlockWrite = QueuedWrite::Finished(false);
         return;
     }
-    const bool posted = PostDeviceJob([this, block, address, outcome](platform::Event&) {
+    m_settingsBlockWrite = PostWrite([this, block, address](platform::Event&) {
         const int begin = sendBegin(m_channel);
         const int write = writeParameters(m_channel, block.data(), block.size(), address);
         const int end = sendEnd(m_channel);
         if (begin != kResultOk || write != kResultOk || end != kResultOk) {
             platform::tracef("键盘: 写设置块失败 (%d, %d, %d)", begin, write, end);
-            outcome->failed.store(true);
+            return false;
         }
-        outcome->done.set();
+        return true;
     });
-    if (!posted) {
-        outcome->failed.store(true);
-        outcome->done.set();
-    }
 }
 
 } // namespace orvid

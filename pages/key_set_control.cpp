@@ -351,13 +351,17 @@ void CKeySetControlUI::Apply()
     LockButtons(true);
 }
 
-bool CKeySetControlUI::WriteToDevice()
+void CKeySetControlUI::WriteToDevice()
 {
-    const bool written = m_hooks.write ? m_hooks.write() : false;
-    if (written) {
-        LockButtons(false);
+    if (!m_hooks.write) {
+        return;
     }
-    return written;
+    const int changes = m_changes;
+    m_hooks.write([page = QPointer<CKeySetControlUI>(this), changes](bool written) {
+        if (written && page && page->m_changes == changes) {
+            page->LockButtons(false);
+        }
+    });
 }
 
 void CKeySetControlUI::RestoreDefault()
@@ -483,6 +487,9 @@ void CKeySetControlUI::ChangeMacroName(const QString& name, int number)
 
 void CKeySetControlUI::LockButtons(bool enabled)
 {
+    if (enabled) {
+        ++m_changes; // something new to write
+    }
     for (const char* name : {kSaveButton, kCancelButton, kWriteButton}) {
         if (auto* button = Control<QWidget>(name)) {
             button->setEnabled(enabled);

@@ -40,8 +40,9 @@ public:
     {
         // Stores the entry for the chosen key and refreshes the key picture.
         std::function<void(const KeyListEntry&)> apply;
-        // Sends the macros, saves the profile, writes the key table; true when the device took it.
-        std::function<bool()> write;
+        // Sends the macros, saves the profile, writes the key table; tells the callback (on the UI
+        // thread, later when the device writes off it) whether the device took it.
+        std::function<void(std::function<void(bool written)>)> write;
     };
 
     static constexpr int kKeyboardKind = 1;
@@ -60,8 +61,9 @@ public:
     KeyListEntry Build();
     // Build, hand to the device, enable the lockable buttons.
     void Apply();
-    // The write button's flow; true when the device took everything.
-    bool WriteToDevice();
+    // The write button's flow: the lockable buttons are disabled once the device took everything,
+    // unless the user applied another change meanwhile.
+    void WriteToDevice();
     void RestoreDefault();
     void Cancel();
 
@@ -117,6 +119,9 @@ private:
     bool m_bound = false;
     int m_deviceKind = 0;
     KeyAssignmentBytes m_working;
+    // Counts the times the lockable buttons were enabled: a write's late success disables them only
+    // when nothing new came since it began.
+    int m_changes = 0;
     KeyAssignmentBytes m_default;
     KeyPageState m_panels = DefaultKeyPageState(); // what the panels hold (typed key included)
     DeviceHooks m_hooks;

@@ -65,8 +65,10 @@ signals:
     Q_SCRIPTABLE void ProfileChanged(const QString& device, const QString& profile);
 
 private:
-    // The reply's value, or an error reply to the caller (then the value returned is not sent).
-    QVariant Answer(const ApiReply& reply);
+    // The reply's value, or an error reply to the caller (then the value returned is not sent). A
+    // reply that comes later is sent when it is given, its value made the method's type by `shape`.
+    using Shape = QVariant (*)(const QVariant&);
+    QVariant Answer(const ApiReply& reply, Shape shape);
     DeviceApi* Api();
 
     DBusBridge* bridge_;

@@ -4,6 +4,8 @@
 #include "platform/dbus_bridge.h"
 #include "platform/device_api.h"
 
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusMetaType>
 
 namespace orvid::platform {
@@ -29,6 +31,32 @@ QList<QVariantMap> MapList(const QVariant& value)
     return out;
 }
 
+// The D-Bus types of the answers: a{sv}, aa{sv}, s, i.
+QVariant AsMap(const QVariant& value)
+{
+    return QVariant::fromValue(value.toMap());
+}
+
+QVariant AsMapList(const QVariant& value)
+{
+    return QVariant::fromValue(MapList(value));
+}
+
+QVariant AsText(const QVariant& value)
+{
+    return QVariant(value.toString());
+}
+
+QVariant AsNumber(const QVariant& value)
+{
+    return QVariant(value.toInt());
+}
+
+QString ErrorName(const ApiReply& reply)
+{
+    return QString::fromLatin1(kDeviceApiErrorPrefix) + reply.error;
+}
+
 } // namespace
 
 DeviceApi* DBusAdaptor::Api()
@@ -41,10 +69,20 @@ DeviceApi* DBusAdaptor::Api()
     return api;
 }
 
-QVariant DBusAdaptor::Answer(const ApiReply& reply)
+QVariant DBusAdaptor::Answer(const ApiReply& reply, Shape shape)
 {
+    if (reply.later) {
+        if (calledFromDBus()) {
+            setDelayedReply(true);
+            reply.later->SetSink([call = message(), bus = connection(), shape](const ApiReply& answer) {
+                bus.send(answer.ok() ? call.createReply(shape(answer.value))
+                                     : call.createErrorReply(ErrorName(answer), answer.message));
+            });
+        }
+        return {};
+    }
     if (!reply.ok() && calledFromDBus()) {
-        sendErrorReply(QString::fromLatin1(kDeviceApiErrorPrefix) + reply.error, reply.message);
+        sendErrorReply(ErrorName(reply), reply.message);
     }
     return reply.value;
 }
@@ -58,81 +96,81 @@ bool DBusAdaptor::IsReady()
 QList<QVariantMap> DBusAdaptor::Devices()
 {
     DeviceApi* api = Api();
-    return api ? MapList(Answer(api->Devices())) : QList<QVariantMap>{};
+    return api ? MapList(Answer(api->Devices(), AsMapList)) : QList<QVariantMap>{};
 }
 
 QList<QVariantMap> DBusAdaptor::Profiles(const QString& device)
 {
     DeviceApi* api = Api();
-    return api ? MapList(Answer(api->Profiles(device))) : QList<QVariantMap>{};
+    return api ? MapList(Answer(api->Profiles(device), AsMapList)) : QList<QVariantMap>{};
 }
 
 QString DBusAdaptor::SelectProfile(const QString& device, const QString& profile)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->SelectProfile(device, profile)).toString() : QString();
+    return api ? Answer(api->SelectProfile(device, profile), AsText).toString() : QString();
 }
 
 QString DBusAdaptor::CreateProfile(const QString& device, const QString& name)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->CreateProfile(device, name)).toString() : QString();
+    return api ? Answer(api->CreateProfile(device, name), AsText).toString() : QString();
 }
 
 QString DBusAdaptor::ExportProfile(const QString& device, const QString& profile, const QString& path,
                                    bool force)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->ExportProfile(device, profile, path, force)).toString() : QString();
+    return api ? Answer(api->ExportProfile(device, profile, path, force), AsText).toString() : QString();
 }
 
 QString DBusAdaptor::ImportProfile(const QString& device, const QString& path)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->ImportProfile(device, path)).toString() : QString();
+    return api ? Answer(api->ImportProfile(device, path), AsText).toString() : QString();
 }
 
 QVariantMap DBusAdaptor::GetLight(const QString& device)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->GetLight(device)).toMap() : QVariantMap{};
+    return api ? Answer(api->GetLight(device), AsMap).toMap() : QVariantMap{};
 }
 
 QVariantMap DBusAdaptor::SetLight(const QString& device, const QMap<QString, QString>& values)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->SetLight(device, values)).toMap() : QVariantMap{};
+    return api ? Answer(api->SetLight(device, values), AsMap).toMap() : QVariantMap{};
 }
 
 QVariantMap DBusAdaptor::SetKey(const QString& device, const QString& key,
                                 const QMap<QString, QString>& function)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->SetKey(device, key, function)).toMap() : QVariantMap{};
+    return api ? Answer(api->SetKey(device, key, function), AsMap).toMap() : QVariantMap{};
 }
 
 QList<QVariantMap> DBusAdaptor::Macros(const QString& device)
 {
     DeviceApi* api = Api();
-    return api ? MapList(Answer(api->Macros(device))) : QList<QVariantMap>{};
+    return api ? MapList(Answer(api->Macros(device), AsMapList)) : QList<QVariantMap>{};
 }
 
 int DBusAdaptor::DownloadMacros(const QString& device)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->DownloadMacros(device)).toInt() : 0;
+    return api ? Answer(api->DownloadMacros(device), AsNumber).toInt() : 0;
 }
 
 QVariantMap DBusAdaptor::GetSettings(const QString& device)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->GetSettings(device)).toMap() : QVariantMap{};
+    return api ? Answer(api->GetSettings(device), AsMap).toMap() : QVariantMap{};
 }
 
 QVariantMap DBusAdaptor::SetSettings(const QString& device, const QMap<QString, QString>& values)
 {
     DeviceApi* api = Api();
-    return api ? Answer(api->SetSettings(device, values)).toMap() : QVariantMap{};
+    return api ? Answer(api->SetSettings(device, values), AsMap).toMap() : QVariantMap{};
 }
 
 void DBusBridge::emitReady()

@@ -1,7 +1,9 @@
 #pragma once
 // The device API served on the session bus (docs/dbus.md, "Device API"). The bridge hands every
 // call of it to an implementation of DeviceApi on the user-interface thread and answers the caller
-// with the reply's value, or with a D-Bus error named kDeviceApiErrorPrefix + reply.error.
+// with the reply's value, or with a D-Bus error named kDeviceApiErrorPrefix + reply.error. A reply
+// that is not known yet (ApiReply::Later) holds the caller's answer back, without holding the
+// thread, until the implementation gives it.
 //
 // Arguments arrive as they came from the other program; the implementation validates each.
 // Settings are string maps ("mode" -> "static"), so that a shell script can pass them as they are.
@@ -11,6 +13,10 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace orvid::platform {
 
@@ -35,18 +41,72 @@ inline constexpr const char* kBusy = "Busy";
 
 using ApiArgs = QMap<QString, QString>;
 
+class ApiPending;
+
 struct ApiReply
 {
     QVariant value;  // the answer (a map, a list of maps, a string; invalid for none)
     QString error;   // empty when the call succeeded
     QString message; // what went wrong, for the user of the calling program
+    // Set when the answer comes later (a device write still running): the bridge holds the call's
+    // reply back and sends what the implementation answers through it.
+    std::shared_ptr<ApiPending> later;
 
     bool ok() const { return error.isEmpty(); }
-    static ApiReply Value(QVariant v) { return {std::move(v), {}, {}}; }
+    static ApiReply Value(QVariant v) { return {std::move(v), {}, {}, {}}; }
     static ApiReply Error(const char* name, QString text)
     {
-        return {{}, QString::fromLatin1(name), std::move(text)};
+        return {{}, QString::fromLatin1(name), std::move(text), {}};
     }
+    static ApiReply Later(std::shared_ptr<ApiPending> pending) { return {{}, {}, {}, std::move(pending)}; }
+};
+
+// An answer given later, on the user-interface thread. The first Answer counts. One that is dropped
+// unanswered answers DeviceFailed, so that no caller waits for an answer that cannot come.
+class ApiPending
+{
+public:
+    using Sink = std::function<void(const ApiReply&)>;
+
+    ApiPending() = default;
+    ApiPending(const ApiPending&) = delete;
+    ApiPending& operator=(const ApiPending&) = delete;
+    ~ApiPending()
+    {
+        if (!reply_) {
+            Answer(ApiReply::Error(api_error::kDeviceFailed,
+                                   QStringLiteral("the device went away before its write ended")));
+        }
+    }
+
+    void Answer(ApiReply reply)
+    {
+        if (reply_) {
+            return;
+        }
+        reply_ = std::move(reply);
+        Deliver();
+    }
+    bool Answered() const { return reply_.has_value(); }
+    // Where the answer goes (the bridge); an answer given before goes at once.
+    void SetSink(Sink sink)
+    {
+        sink_ = std::move(sink);
+        Deliver();
+    }
+
+private:
+    void Deliver()
+    {
+        if (reply_ && sink_) {
+            Sink sink = std::move(sink_);
+            sink_ = nullptr;
+            sink(*reply_);
+        }
+    }
+
+    std::optional<ApiReply> reply_;
+    Sink sink_;
 };
 
 class DeviceApi

@@ -404,6 +404,8 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
     const DeviceNoticeHandler previous =
         SetDeviceNoticeHandler([&told](QWidget*, const QString& key, int) { told.push_back(key); });
     Find<QAbstractButton>(page, "key_butt_prosave")->click();
+    // The keyboard is written on its job queue; the page hears of it afterwards.
+    ASSERT_TRUE(RunUntil([&] { return !Find<QWidget>(page, "key_butt_prosave")->isEnabled(); }));
     const KeyPositionMaps maps = keyboard->GetPositionMaps();
     const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
     const size_t at = 3 * static_cast<size_t>(maps.keyIndex[3]);
@@ -416,6 +418,7 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
 
     // The default button puts the key back, on the page and in the keyboard.
     Find<QAbstractButton>(page, "key_butt_keydefalut")->click();
+    ASSERT_TRUE(WaitForTableWrites());
     const std::vector<uint8_t> after = sim.dump("keyboard", "keytable");
     EXPECT_EQ(std::vector<uint8_t>(after.begin() + at, after.begin() + at + 3),
               (std::vector<uint8_t>{0x20, 0x00, 0x3C}));
@@ -437,6 +440,8 @@ TEST_F(KeyPageOnKeyboard, AKeyTableTheKeyboardRefusesIsToldToTheUser)
     });
     sim.run({"mute", "keyboard", "3"}); // the keyboard stops answering
     Find<QAbstractButton>(page, "key_butt_prosave")->click();
+    // Each lost request takes its time-out on the job queue.
+    EXPECT_TRUE(RunUntil([&] { return !told.empty(); }, 15000));
     SetDeviceNoticeHandler(previous);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(

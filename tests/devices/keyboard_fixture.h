@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return done();
+    }
+
+    // Runs the event loop until every table and macro write the keyboard queued was reported.
+    bool WaitForTableWrites()
+    {
+        return RunUntil([&] { return keyboard->PendingTableWrites() == 0; });
+    }
+
+    // The write button's flow, to its end: whether the keyboard took everything.
+    bool WriteAssignmentsAndWait()
+    {
+        std::optional<bool> written;
+        keyboard->WriteAssignments([&written](bool took) { written = took; });
+        EXPECT_TRUE(RunUntil([&] { return written.has_value(); }));
+        return written.value_or(false);
     }
 
     // The keyboard's data folder (made when missing).

@@ -139,6 +139,7 @@ TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
     list[0] = Assign(0, 0x20, 0x00, 0x08);     // Esc has no key index now
     sim.log("keyboard");
     EXPECT_EQ(keyboard->WriteKeyTable(0, list), 1);
+    ASSERT_TRUE(WaitForTableWrites());
     EXPECT_FALSE(keyboard->LastTableWriteFailed());
     EXPECT_EQ(Codes(sim.requests("keyboard")),
               (std::vector<int>{0x03, 0x01, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x02}));
@@ -162,6 +163,7 @@ TEST_F(KeyboardTables, TheSecondTableKeepsItsBytesForKeysLeftAtTheirDefault)
     keyboard->SelectSecondKey(1); // F1 is being edited: its record is written even at its default
     sim.log("keyboard");
     EXPECT_EQ(keyboard->WriteCurrentSecondKeyTable(0), 1);
+    ASSERT_TRUE(WaitForTableWrites());
     EXPECT_EQ(Codes(sim.requests("keyboard")),
               (std::vector<int>{0x03, 0x01, 0x27, 0x27, 0x27, 0x27, 0x27, 0x27, 0x27, 0x02}));
 
@@ -192,7 +194,7 @@ TEST_F(KeyboardTables, MacroKeysCarryTheirPlaceInTheMacroArea)
 
     EXPECT_EQ(keyboard->CollectMacroIndices(), (std::vector<int>{2, 0}));
     sim.log("keyboard");
-    EXPECT_TRUE(keyboard->WriteAssignments());
+    EXPECT_TRUE(WriteAssignmentsAndWait());
     EXPECT_EQ(sim.requests("keyboard", 0x15).size(), 1u);
 
     const KeyPositionMaps maps = keyboard->GetPositionMaps();
@@ -233,11 +235,15 @@ TEST_F(KeyboardTables, MacrosLargerThanTheKeyboardHoldAreRefusedWithTheOverflowN
         size_t macroPackets;
     };
     // 16 + 6 + 4 × 40 = 182 bytes: (182 − 128) ÷ 4 + 1 = 14 with one unit; two units hold it.
+    // The capacity is the one the keyboard reported at its load.
     for (const Case& c : {Case{"01", 14, 0}, Case{"02", 0, 4}}) {
         sim.run({"reset", "keyboard"});
         sim.run({"poke", "keyboard", "info", "6", c.units});
+        Load();
         sim.log("keyboard");
         EXPECT_EQ(keyboard->WriteMacros({0}), c.result) << c.units;
+        ASSERT_TRUE(WaitForTableWrites());
+        EXPECT_FALSE(keyboard->LastTableWriteFailed()) << c.units;
         EXPECT_EQ(sim.requests("keyboard", 0x15).size(), c.macroPackets) << c.units;
         const std::vector<uint8_t> head = sim.dump("keyboard", "macro", 0, 2);
         const std::vector<uint8_t> expected =
@@ -254,6 +260,7 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     // Before the keyboard's own table was read nothing can be written over it.
     sim.log("keyboard");
     EXPECT_EQ(keyboard->WriteKeyTable(0, DefaultKeyList()), 1);
+    ASSERT_TRUE(WaitForTableWrites());
     EXPECT_TRUE(keyboard->LastTableWriteFailed());
     EXPECT_TRUE(sim.requests("keyboard", 0x09).empty());
 
@@ -266,7 +273,7 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
         Load();
         EXPECT_TRUE(sim.requests("keyboard", 0x07, false).empty()) << count;
         EXPECT_EQ(keyboard->GetPositionMaps().keyIndex, learnt.keyIndex) << count;
-        EXPECT_FALSE(keyboard->WriteAssignments()) << count;
+        EXPECT_FALSE(WriteAssignmentsAndWait()) << count;
         EXPECT_TRUE(sim.requests("keyboard", 0x09).empty()) << count;
         EXPECT_TRUE(keyboard->LastTableWriteFailed()) << count;
         EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText}) << count;
@@ -278,11 +285,12 @@ TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
     notices.clear();
     sim.run({"mute", "keyboard", "1"});
     EXPECT_EQ(keyboard->WriteKeyTable(0, keyboard->GetKeyList()), 1);
+    ASSERT_TRUE(WaitForTableWrites());
     EXPECT_TRUE(keyboard->LastTableWriteFailed());
     sim.run({"mute", "keyboard", "1"});
-    EXPECT_FALSE(keyboard->WriteAssignments());
+    EXPECT_FALSE(WriteAssignmentsAndWait());
     EXPECT_EQ(notices, std::vector<QString>{CCorvaneKeyboardDevice::kTableRefusedText});
-    EXPECT_TRUE(keyboard->WriteAssignments());
+    EXPECT_TRUE(WriteAssignmentsAndWait());
     SetDeviceNoticeHandler(previous);
 }
 

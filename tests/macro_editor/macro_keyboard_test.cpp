@@ -192,6 +192,8 @@ TEST_F(MacroKeyboardTest, ARecordedMacroAssignedToAKeyLandsInTheKeyboardsMacroAr
     page->Apply();
     EXPECT_EQ(keys[3]->toolTip(), QStringLiteral("Key function: ") + editor->Store().List()[0].name);
     Child<QAbstractButton>(page, "key_butt_prosave")->click();
+    // Written on the keyboard's job queue: the page hears of it afterwards.
+    ASSERT_TRUE(runUntil([&] { return !Child<QWidget>(page, "key_butt_prosave")->isEnabled(); }));
 
     const std::vector<uint8_t> area = {
         0xAA, 0x55, 38,   0,    1,  0, 0,    0,
