@@ -283,6 +283,13 @@ protected:
     // Ticks of the clock: the light state to the effects, the step when due, the colours to the
     // light vector.
     void LightTick(int ticks = 1);
+    // New music input (the light thread wakes for it between ticks): the effects show it at once
+    // and, when the colours changed, its frame goes out at once (SendStreamedFrame).
+    void ShowMusicInput();
+    // The light thread's frame of a streamed mode. It waits for a frame the UI thread has on its
+    // way (never two at once) and takes the place of the tab timer's next frame when the colours
+    // have not changed since. Frames dropped while the channel is busy stay dropped.
+    void SendStreamedFrame();
 
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
     void RunEventThread(CommandChannel::Mode way, platform::Event& stop) override;
@@ -328,6 +335,11 @@ private:
     void TrackTableWrite(const std::shared_ptr<QueuedWrite>& write);
 
     KeyboardLightSettings CurrentLightSettings() const;
+    // The effects' colours into the light vector; true when one changed.
+    bool TakeEffectColours();
+    // Puts the colours into a frame and sends it (command 0x12); a failure holds every frame back
+    // for kFailedFramePause.
+    int SendFrame(const std::vector<uint32_t>& colours);
     // A custom colour page as read (any thread), and taken in (UI thread: the profile).
     struct CustomPage
     {
@@ -338,6 +350,15 @@ private:
     void TakeCustomPage(int group, const CustomPage& page);
 
     KeyboardLightEngine m_lightEngine;
+    // Set by FeedSpectrum / FeedLevels when the mode shows the input; the light thread waits on it.
+    platform::Event m_musicInput{platform::ResetMode::Automatic};
+    // Held while a frame is on its way, by whichever thread sends it.
+    std::mutex m_frameSendLock;
+    // The light thread sent a frame since the tab timer's last one, and the colour count it showed.
+    std::atomic<bool> m_streamedSinceTick{false};
+    std::atomic<uint32_t> m_streamedGeneration{0};
+    // A failed frame holds the next ones back until then (steady clock, nanoseconds).
+    std::atomic<int64_t> m_frameHeldUntil{0};
     mutable std::mutex m_customLock;
     std::vector<uint32_t> m_customColours;
     int m_customColourChoice = 1;

@@ -1,6 +1,10 @@
 // CCorvaneKeyboardDevice: lighting. The light thread ticks the keyboard's effects at the 64 Hz
 // clock; the device tab's timer shows the colours on the key buttons and, in the two music modes,
 // streams them to the keyboard; the custom colours live in the keyboard's colour pages.
+//
+// Music input wakes the light thread between ticks: the effects show it at once and the light
+// thread sends that frame itself, so that a sound reaches the keyboard without waiting for the
+// clock or the tab timer. One lock keeps a single frame on its way.
 #include "devices/corvane_keyboard_device.h"
 
 #include "devices/light_rules.h"
@@ -107,12 +111,16 @@ void CCorvaneKeyboardDevice::TriggerReactiveLight(int position, int kind)
 
 void CCorvaneKeyboardDevice::FeedSpectrum(const int32_t* values, int count)
 {
-    m_lightEngine.FeedSpectrum(values, count);
+    if (m_lightEngine.FeedSpectrum(values, count)) {
+        m_musicInput.set();
+    }
 }
 
 void CCorvaneKeyboardDevice::FeedLevels(const int32_t* values, int count)
 {
-    m_lightEngine.FeedLevels(values, count);
+    if (m_lightEngine.FeedLevels(values, count)) {
+        m_musicInput.set();
+    }
 }
 
 // ---- light thread ----
@@ -122,11 +130,13 @@ void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
     using Clock = std::chrono::steady_clock;
     Clock::time_point next = Clock::now() + kTick;
     int ticks = 1; // ticks from the last pass to the next
+    platform::Event* const wakes[] = {&stop, &m_musicInput};
     for (;;) {
         const Clock::time_point now = Clock::now();
         const auto wait = next > now ? std::chrono::ceil<std::chrono::milliseconds>(next - now)
                                      : std::chrono::milliseconds(0);
-        if (stop.wait(wait)) {
+        const int woke = platform::Event::waitAny(wakes, wait);
+        if (woke == 0) {
             break;
         }
         if (!m_channel.isOpen()) {
@@ -138,8 +148,14 @@ void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
             continue;
         }
         if (m_channel.lightSyncFlag().load() != 0) {
-            next += kTick; // the light synchronisation drives the lights
-            ticks = 1;
+            if (woke != 1) {
+                next += kTick; // the light synchronisation drives the lights
+                ticks = 1;
+            }
+            continue;
+        }
+        if (woke == 1) {
+            ShowMusicInput(); // the clock's next tick stays where it was
             continue;
         }
         // The thread sleeps through the ticks that run no step; they are counted all the same.
@@ -161,20 +177,42 @@ void CCorvaneKeyboardDevice::LightTick(int ticks)
     if (!(settings == m_lightEngine.Settings())) {
         m_lightEngine.SetSettings(settings);
     }
-    if (!m_lightEngine.Tick(ticks)) {
+    if (m_lightEngine.Tick(ticks) && TakeEffectColours()) {
+        // The frame timer repaints the picture where a colour changed (when it is shown) and, in
+        // the streamed modes, sends the frame.
+        NoteColoursChanged();
+    }
+}
+
+void CCorvaneKeyboardDevice::ShowMusicInput()
+{
+    if (m_lightEngine.ShowMusicInput() && TakeEffectColours()) {
+        NoteColoursChanged();
+        SendStreamedFrame();
+    }
+}
+
+bool CCorvaneKeyboardDevice::TakeEffectColours()
+{
+    const KeyboardLightEngine::Colours colours = m_lightEngine.GetColours();
+    std::lock_guard lock(m_colourLock);
+    const size_t n = std::min(m_lightColours.size(), colours.size());
+    const bool changed = !std::equal(colours.begin(), colours.begin() + n, m_lightColours.begin());
+    std::copy_n(colours.begin(), n, m_lightColours.begin());
+    return changed;
+}
+
+void CCorvaneKeyboardDevice::SendStreamedFrame()
+{
+    if (!StreamsLightFrames()) {
         return;
     }
-    const KeyboardLightEngine::Colours colours = m_lightEngine.GetColours();
-    bool changed = false;
-    {
-        std::lock_guard lock(m_colourLock);
-        const size_t n = std::min(m_lightColours.size(), colours.size());
-        changed = !std::equal(colours.begin(), colours.begin() + n, m_lightColours.begin());
-        std::copy_n(colours.begin(), n, m_lightColours.begin());
-    }
-    if (changed) {
-        // The frame timer repaints the picture where a colour changed (when it is shown).
-        NoteColoursChanged();
+    std::lock_guard sending(m_frameSendLock);
+    // Counted before the colours are read: a change after it is not taken for shown.
+    const uint32_t generation = m_colourGeneration.load();
+    if (SendFrame(GetLightColours()) == kResultOk) {
+        m_streamedGeneration.store(generation);
+        m_streamedSinceTick.store(true);
     }
 }
 
@@ -225,7 +263,23 @@ int CCorvaneKeyboardDevice::SendLightFrame()
     if (!StreamedMode(GetLightMode()) && !LightSynchronised()) {
         return 0;
     }
-    if (onUiThread && std::chrono::steady_clock::now() < m_frameHoldUntil) {
+    // The light thread's frame since the last one here showed these colours already: it took this
+    // one's place.
+    if (m_streamedSinceTick.exchange(false) && m_colourGeneration.load() == m_streamedGeneration.load()) {
+        return 0;
+    }
+    // A frame on its way from the light thread carries the newest colours.
+    std::unique_lock sending(m_frameSendLock, std::try_to_lock);
+    if (!sending.owns_lock()) {
+        return 0;
+    }
+    return SendFrame(colours);
+}
+
+int CCorvaneKeyboardDevice::SendFrame(const std::vector<uint32_t>& colours)
+{
+    using Clock = std::chrono::steady_clock;
+    if (Clock::now().time_since_epoch().count() < m_frameHeldUntil.load()) {
         return 0;
     }
     uint8_t frame[kFrameSize] = {};
@@ -243,11 +297,9 @@ int CCorvaneKeyboardDevice::SendLightFrame()
     const size_t length = std::min<size_t>(size_t(GetInfoBlock()[5]) * 3, kFrameSize);
     const int result = sendLightFrame(m_channel, frame, length);
     if (result != kResultOk) {
-        if (onUiThread) {
-            m_frameHoldUntil = std::chrono::steady_clock::now() + kFailedFramePause;
-        } else {
-            PauseLightThread(kFailedFramePause);
-        }
+        m_frameHeldUntil.store(std::chrono::duration_cast<Clock::duration>(Clock::now().time_since_epoch() +
+                                                                           kFailedFramePause)
+                                   .count());
     }
     return result;
 }

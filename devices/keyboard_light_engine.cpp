@@ -94,7 +94,7 @@ bool KeyboardLightEngine::Tick(int ticks)
         ran = true;
     }
     if (!m_areas.empty()) {
-        RenderAreasLocked();
+        RenderAreasLocked(true);
         ran = true;
     }
     return ran;
@@ -116,7 +116,7 @@ void KeyboardLightEngine::Step()
 {
     std::lock_guard lock(m_lock);
     RunStepLocked();
-    RenderAreasLocked();
+    RenderAreasLocked(true);
 }
 
 void KeyboardLightEngine::SetCustomColours(const std::vector<uint32_t>& colours)
@@ -229,14 +229,17 @@ int MappedSpectrum(int32_t v)
 
 } // namespace
 
-void KeyboardLightEngine::FeedSpectrum(const int32_t* values, int count)
+bool KeyboardLightEngine::FeedSpectrum(const int32_t* values, int count)
 {
     std::lock_guard lock(m_lock);
     m_spectrum.fill(0);
     const int n = values ? std::clamp(count, 0, kSpectrumValues) : 0;
     std::copy_n(values, n, m_spectrum.begin());
-    if (m_s.mode != 29 || m_s.musicStyle != 2) {
-        return;
+    if (m_s.mode != 29) {
+        return false;
+    }
+    if (m_s.musicStyle != 2) {
+        return true;
     }
     // The beat detector: quiet spectra add little, loud ones much; a full sum starts a wave.
     int sum = 0;
@@ -248,24 +251,42 @@ void KeyboardLightEngine::FeedSpectrum(const int32_t* values, int count)
         m_beatSum = 0;
         WaveTriggerLocked(kBeatPosition, 1);
     }
+    return true;
 }
 
-void KeyboardLightEngine::FeedLevels(const int32_t* values, int count)
+bool KeyboardLightEngine::FeedLevels(const int32_t* values, int count)
 {
     std::lock_guard lock(m_lock);
     m_levels.fill(0);
     const int n = values ? std::clamp(count, 0, kLevelValues) : 0;
     std::copy_n(values, n, m_levels.begin());
+    return m_s.mode == 30;
+}
+
+std::array<int32_t, KeyboardLightEngine::kSpectrumValues> KeyboardLightEngine::MappedSpectrumInput() const
+{
+    std::array<int32_t, kSpectrumValues> mapped = m_spectrum;
+    for (int32_t& v : mapped) {
+        v = MappedSpectrum(v);
+    }
+    return mapped;
 }
 
 std::array<int32_t, KeyboardLightEngine::kSpectrumValues> KeyboardLightEngine::TakeSpectrum()
 {
-    std::array<int32_t, kSpectrumValues> taken = m_spectrum;
+    const std::array<int32_t, kSpectrumValues> taken = MappedSpectrumInput();
     m_spectrum.fill(0);
-    for (int32_t& v : taken) {
-        v = MappedSpectrum(v);
-    }
     return taken;
+}
+
+bool KeyboardLightEngine::ShowMusicInput()
+{
+    std::lock_guard lock(m_lock);
+    if (!ShowMusicInputLocked()) {
+        return false;
+    }
+    RenderAreasLocked(false);
+    return true;
 }
 
 // ---- colours ----
@@ -378,7 +399,7 @@ void KeyboardLightEngine::StepEffectList()
 
 // ---- light areas ----
 
-void KeyboardLightEngine::RenderAreasLocked()
+void KeyboardLightEngine::RenderAreasLocked(bool clockTick)
 {
     for (AreaState& st : m_areas) {
         KeyboardLightArea& a = st.area;
@@ -386,16 +407,18 @@ void KeyboardLightEngine::RenderAreasLocked()
         uint32_t rgb = a.colour;
         bool on = true;
         if (a.type == KeyboardLightArea::kBlinkArea) {
-            st.elapsedMs += kTickMs;
-            if (st.elapsedMs >= kFlashIntervals[size_t(speed)] * 200.0) {
-                st.elapsedMs = 0;
-                st.on = !st.on;
-                a.colourIndex = (a.colourIndex + 14) % kWheelSize;
+            if (clockTick) {
+                st.elapsedMs += kTickMs;
+                if (st.elapsedMs >= kFlashIntervals[size_t(speed)] * 200.0) {
+                    st.elapsedMs = 0;
+                    st.on = !st.on;
+                    a.colourIndex = (a.colourIndex + 14) % kWheelSize;
+                }
             }
             rgb = Wheel(a.colourIndex);
             on = st.on;
         } else if (a.type == KeyboardLightArea::kCycleArea) {
-            if (++st.ticks >= StepThreshold(4, speed)) {
+            if (clockTick && ++st.ticks >= StepThreshold(4, speed)) {
                 st.ticks = 0;
                 a.colourIndex = (a.colourIndex + 1) % kWheelSize;
             }

@@ -85,8 +85,15 @@ public:
     void Trigger(int position, int kind);
 
     // Music input: up to 25 spectrum values and 6 level values; a shorter input leaves the rest 0.
-    void FeedSpectrum(const int32_t* values, int count);
-    void FeedLevels(const int32_t* values, int count);
+    // True when the current mode shows that input (29 the spectrum, 30 the levels): the light
+    // thread then shows it at once with ShowMusicInput.
+    bool FeedSpectrum(const int32_t* values, int count);
+    bool FeedLevels(const int32_t* values, int count);
+    // Shows the music input as it stands, without waiting for the clock: mode 29 lights what its
+    // step would light with it, but nothing fades and no phase or wave moves on (those are the
+    // clock's), and the input stays for the step to take; mode 30 shows the levels. The areas are
+    // drawn over as they stand. False (nothing drawn) in the other modes.
+    bool ShowMusicInput();
 
     Colours GetColours() const;
     uint32_t Colour(int position) const;
@@ -121,9 +128,12 @@ private:
     void StepFourColourBreathing();
     void StepFourColourBlink();
     void StepMusic();
+    bool ShowMusicInputLocked();
+    void DrawMusic(const std::array<int32_t, kSpectrumValues>& mapped, bool clockStep);
     void StepMusicColour();
     void StepEffectList();
-    void RenderAreasLocked();
+    // clockTick: a tick of the clock (blink and cycle areas move on); else drawn as they stand.
+    void RenderAreasLocked(bool clockTick);
 
     void PrepareLocked();
     void TriggerLocked(int position, int kind);
@@ -137,7 +147,8 @@ private:
     void Set(int position, uint32_t rgb, int factor);
     uint32_t BaseColour(int wheelIndex) const;
     int RandomWheelIndex();
-    // The music input, taken and cleared.
+    // The music input as the steps measure it (0 loudest - 600 silent); taken: and cleared.
+    std::array<int32_t, kSpectrumValues> MappedSpectrumInput() const;
     std::array<int32_t, kSpectrumValues> TakeSpectrum();
 
     mutable std::mutex m_lock;

@@ -1,5 +1,9 @@
 // KeyboardLightEngine: the two music modes. Mode 29 draws the spectrum input in one of seven
 // styles; mode 30 shows the colour of the first three level values on every key.
+//
+// A new input is shown as soon as it comes (ShowMusicInput): a rise need not wait for the clock.
+// Fading, phases and waves belong to the clock's steps alone, so the effects keep their pace
+// however often the input comes.
 #include "devices/keyboard_light_engine.h"
 #include "devices/light_rules.h"
 
@@ -24,9 +28,29 @@ int MeterColour(int row)
 
 } // namespace
 
+// The clock's step: everything fades, the phases and the waves move on, and the input is taken.
 void KeyboardLightEngine::StepMusic()
 {
-    const std::array<int32_t, kSpectrumValues> mapped = TakeSpectrum();
+    DrawMusic(TakeSpectrum(), true);
+}
+
+// The input as it stands, at once: it lights what the clock's step would light with it, but nothing
+// fades or moves on (the clock keeps the pace of the effect) and the input stays for the step.
+bool KeyboardLightEngine::ShowMusicInputLocked()
+{
+    if (m_s.mode == 30) {
+        StepMusicColour();
+        return true;
+    }
+    if (m_s.mode != 29) {
+        return false;
+    }
+    DrawMusic(MappedSpectrumInput(), false);
+    return true;
+}
+
+void KeyboardLightEngine::DrawMusic(const std::array<int32_t, kSpectrumValues>& mapped, bool clockStep)
+{
     std::array<int, kSpectrumValues> loud{}; // 0 silent - 600 loudest
     int sum = 0;
     for (int i = 0; i < kSpectrumValues; ++i) {
@@ -35,7 +59,9 @@ void KeyboardLightEngine::StepMusic()
     }
     const int average = sum / kSpectrumValues; // of the mapped values
     const int loudness = kSilent - average;    // 0 - 600
-    DecayAll(kMusicFade);
+    if (clockStep) {
+        DecayAll(kMusicFade);
+    }
     const auto meter = [&](int column, int band) {
         const int height = std::min(kRows, loud[size_t(Clamp(band, kSpectrumValues))] * kRows / kSilent);
         for (int r = kRows - height; r < kRows; ++r) {
@@ -54,13 +80,18 @@ void KeyboardLightEngine::StepMusic()
         }
         break;
     case 2: // every beat sends a wave of whole columns both ways from the middle
-        SpreadWaveBits(true, false);
-        WaveBitsToIntensities();
-        m_phase = uint8_t((m_phase + 1) % kWheelSize);
+        // (the beat itself lights its key when the input comes, FeedSpectrum)
+        if (clockStep) {
+            SpreadWaveBits(true, false);
+            WaveBitsToIntensities();
+            m_phase = uint8_t((m_phase + 1) % kWheelSize);
+        }
         break;
     case 3: { // rings round the middle, more of them the louder it is
         const int h = average * kRingHeights / kSilent;
-        m_phase = uint8_t(CyclicCounter(m_s.fx, kWheelSize, m_phase, h));
+        if (clockStep) {
+            m_phase = uint8_t(CyclicCounter(m_s.fx, kWheelSize, m_phase, h));
+        }
         for (int ring = 0; ring < int(kRadialLayout.size()) && ring < kRingHeights - h; ++ring) {
             for (uint8_t p : kRadialLayout[size_t(ring)]) {
                 LightPosition(p, m_phase + 9 * ring);
@@ -69,7 +100,9 @@ void KeyboardLightEngine::StepMusic()
         break;
     }
     case 4: { // the whole keyboard pulses with the loudness, its colour moving on
-        m_phase = uint8_t((m_phase + 1 + loudness / 60) % kWheelSize);
+        if (clockStep) {
+            m_phase = uint8_t((m_phase + 1 + loudness / 60) % kWheelSize);
+        }
         const int level = loudness * 255 / kSilent;
         for (int p = 0; p < kFirstUnlitPosition; ++p) {
             if (level > m_intensity[size_t(p)]) {
@@ -89,7 +122,9 @@ void KeyboardLightEngine::StepMusic()
         break;
     }
     default: { // 6: rings light from the middle outwards with the loudness
-        m_phase = uint8_t((m_phase + 1) % kWheelSize);
+        if (clockStep) {
+            m_phase = uint8_t((m_phase + 1) % kWheelSize);
+        }
         const int rings =
             std::min(int(kRadialLayout.size()), loudness * 2 * int(kRadialLayout.size()) / kSilent);
         for (int ring = 0; ring < rings; ++ring) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -24,6 +26,8 @@ public:
             LightTick();
         }
     }
+    // What the light thread does when music input wakes it.
+    using CCorvaneKeyboardDevice::ShowMusicInput;
 };
 
 uint32_t ModeWord(int mode, int level, int speed = 0)
@@ -92,6 +96,110 @@ TEST_F(KeyboardLight, OnlyTheMusicModesAreStreamed)
         sim.log("keyboard");
         EXPECT_EQ(keyboard->SendLightFrame(), 0) << mode;
         EXPECT_TRUE(sim.requests("keyboard", 0x12).empty()) << mode;
+    }
+}
+
+// Lights of the frame in the simulated keyboard's memory that are not black.
+size_t LitLights(const std::vector<uint8_t>& frame)
+{
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < frame.size(); i += 3) {
+        lit += frame[i] || frame[i + 1] || frame[i + 2] ? 1 : 0;
+    }
+    return lit;
+}
+
+// Music input goes to the keyboard as soon as it comes: the light thread shows it and sends the
+// frame itself, and the tab timer's next frame, which would only repeat it, is left out.
+TEST_F(KeyboardLight, MusicInputSendsItsFrameAtOnceInPlaceOfTheTimers)
+{
+    Load();
+    keyboard->SetLightState(ModeWord(29, 9), 0, 0, 0); // music, style 0: a meter per column
+    kb().Tick();
+    const auto feed = [this](int32_t value) {
+        std::array<int32_t, 25> v;
+        v.fill(value);
+        keyboard->FeedSpectrum(v.data(), 500);
+    };
+    const auto frame = [this] { return sim.dump("keyboard", "frame", 0, size_t(3 * keys)); };
+    sim.log("keyboard");
+    feed(0); // silence lights nothing: no frame
+    kb().ShowMusicInput();
+    EXPECT_TRUE(sim.requests("keyboard", 0x12).empty());
+    EXPECT_EQ(LitLights(frame()), 0u);
+
+    feed(2000); // as loud as the scale: every meter full
+    kb().ShowMusicInput();
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u); // 378 bytes in packets of 56
+    EXPECT_GT(LitLights(frame()), 100u);
+
+    struct Case
+    {
+        const char* what;
+        bool coloursMoved; // a tick of the clock before the timer's frame
+        size_t packets;    // that the timer's frame sends
+    };
+    const Case cases[] = {
+        {"the timer's frame right after the light thread's, nothing changed: left out", false, 0},
+        {"the one after: the stream goes on", false, 7},
+        {"again the one after: the stream goes on", false, 7},
+    };
+    for (const Case& c : cases) {
+        if (c.coloursMoved)
+            kb().Tick(2);
+        const int result = keyboard->SendLightFrame();
+        EXPECT_EQ(sim.requests("keyboard", 0x12).size(), c.packets) << c.what;
+        EXPECT_EQ(result, c.packets ? kResultOk : 0) << c.what;
+    }
+    // Two steps of the clock: the loud input taken, then none: the picture fades; the same input
+    // again lights it fully at once.
+    kb().Tick(4);
+    EXPECT_EQ(keyboard->SendLightFrame(), kResultOk);
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u);
+    feed(2000);
+    kb().ShowMusicInput();
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u);
+    // A step of the clock after the light thread's frame moves the picture (a softer input,
+    // not shown early): the timer's frame carries it.
+    feed(700);
+    kb().Tick(2);
+    EXPECT_EQ(keyboard->SendLightFrame(), kResultOk);
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 7u);
+}
+
+// Frames from the light thread and from the tab timer never overlap on the channel: the simulated
+// keyboard receives frame after frame, each whole, its packets in order (a packet meeting another
+// frame's on the channel would be dropped as busy).
+TEST_F(KeyboardLight, OneFrameIsOnItsWayAtATime)
+{
+    Load();
+    keyboard->SetLightState(ModeWord(29, 9), 0, 0, 0);
+    kb().Tick();
+    sim.log("keyboard");
+    std::atomic<bool> done{false};
+    std::thread light([&] {
+        std::array<int32_t, 25> v;
+        v.fill(2000);
+        for (int i = 0; i < 60; ++i) {
+            keyboard->FeedSpectrum(v.data(), 25);
+            kb().ShowMusicInput(); // the meters rise: a frame from here
+            kb().Tick(4);          // two steps of the clock, the second without input: they fall
+        }
+        done = true;
+    });
+    int timerFrames = 0;
+    while (!done) {
+        timerFrames += keyboard->SendLightFrame() == kResultOk ? 1 : 0;
+    }
+    light.join();
+    const std::vector<LoggedPacket> packets = sim.requests("keyboard", 0x12);
+    EXPECT_GE(packets.size(), 7u * 60);
+    EXPECT_GT(timerFrames, 0);
+    ASSERT_EQ(packets.size() % 7, 0u);
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const std::vector<uint8_t>& b = packets[i].bytes;
+        ASSERT_GT(b.size(), 6u);
+        ASSERT_EQ(b[5] | b[6] << 8, int(i % 7) * 56) << "packet " << i;
     }
 }
 

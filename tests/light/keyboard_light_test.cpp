@@ -344,6 +344,84 @@ TEST(KeyboardLightMusic, BeatStartsAWaveFromTheMiddle)
     EXPECT_EQ(engine.WaveBits(0, ColumnOf(64)), 0);
 }
 
+// A new input shows without waiting for the clock, in every style: a loud spectrum lights keys at
+// once (style 2 on its beat, the third loud spectrum), and the music colour takes new levels at once.
+TEST(KeyboardLightMusic, NewInputShowsBeforeTheClocksStep)
+{
+    for (int style = 0; style <= 6; ++style) {
+        KeyboardLightEngine engine;
+        KeyboardLightSettings s = Mode(29);
+        s.musicStyle = style;
+        engine.SetSettings(s);
+        for (int beat = 0; beat < 3; ++beat) {
+            FeedAll(engine, 2000);
+        }
+        ASSERT_TRUE(AllDark(engine.GetColours())) << "style " << style;
+        EXPECT_TRUE(engine.ShowMusicInput());
+        EXPECT_FALSE(AllDark(engine.GetColours())) << "style " << style;
+    }
+    KeyboardLightEngine colour;
+    colour.SetSettings(Mode(30, 0, 9));
+    const int32_t levels[6] = {10, 200, 30};
+    EXPECT_TRUE(colour.FeedLevels(levels, 6));
+    EXPECT_TRUE(colour.ShowMusicInput());
+    EXPECT_EQ(colour.Colour(40), Entry(Rgb(10, 200, 30), 255));
+    // Other modes neither want the input shown nor show it.
+    KeyboardLightEngine other;
+    other.SetSettings(Mode(6));
+    EXPECT_FALSE(other.FeedLevels(levels, 6));
+    EXPECT_FALSE(other.FeedSpectrum(levels, 6));
+    EXPECT_FALSE(other.ShowMusicInput());
+    KeyboardLightEngine music;
+    music.SetSettings(Mode(29));
+    EXPECT_TRUE(music.FeedSpectrum(levels, 6));
+    EXPECT_FALSE(music.FeedLevels(levels, 6)); // mode 29 draws the spectrum, not the levels
+}
+
+// Showing the input early changes the pace of nothing: with the same input, an engine that shows
+// every input at once (and more often still) has, after each of the clock's steps, the same
+// picture as one that only steps: the fade per step, the phases, the waves and a blinking area.
+TEST(KeyboardLightMusic, ShowingInputEarlyKeepsTheClocksPace)
+{
+    for (int style = 0; style <= 6; ++style) {
+        KeyboardLightSettings s = Mode(29);
+        s.musicStyle = style;
+        KeyboardLightEngine clockOnly, early;
+        KeyboardLightArea blink;
+        blink.positions = {0, 1, 2};
+        blink.type = KeyboardLightArea::kBlinkArea;
+        blink.speed = 4; // toggles every 200 ms: within the test
+        for (KeyboardLightEngine* e : {&clockOnly, &early}) {
+            e->SetSettings(s);
+            e->SetAreas({blink});
+        }
+        int fadingSteps = 0;
+        for (int step = 0; step < 16; ++step) {
+            if (step < 6) { // music, louder and softer, then silence
+                for (KeyboardLightEngine* e : {&clockOnly, &early}) {
+                    FeedAll(*e, step % 2 ? 2000 : 900);
+                }
+            }
+            for (int tick = 0; tick < 2; ++tick) {
+                early.ShowMusicInput();
+                early.ShowMusicInput();
+                const KeyboardLightEngine::Colours before = clockOnly.GetColours();
+                clockOnly.Tick();
+                early.Tick();
+                if (step >= 6 && tick == 1) {
+                    fadingSteps += before == clockOnly.GetColours() ? 0 : 1;
+                }
+            }
+            ASSERT_EQ(early.GetColours(), clockOnly.GetColours()) << "style " << style << " step " << step;
+            for (int p : {20, 51, 64, 100}) {
+                ASSERT_EQ(early.Intensity(p), clockOnly.Intensity(p)) << "style " << style << " key " << p;
+            }
+        }
+        EXPECT_GE(fadingSteps, 4) << "style " << style; // it did fade, a step at a time
+        EXPECT_EQ(early.Phase(), clockOnly.Phase()) << "style " << style;
+    }
+}
+
 TEST(KeyboardLightMusic, MusicColourShowsTheLevels)
 {
     KeyboardLightEngine engine;
