@@ -1,6 +1,7 @@
 #include "app/windows/music_wnd.h"
 
 #include "platform/trace.h"
+#include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 
 #include <QAbstractButton>
@@ -53,10 +54,43 @@ void MusicWnd::OnWindowInit()
         NotifyBridge::SetMuted(tab, false);
     }
     ShowGroupColour(group);
+    ShowNames(false);
+}
+
+QString MusicWnd::DefaultNameText(int group)
+{
+    return CResourceManager::GetInstance().GetText(QStringLiteral("music_group_default_name%1").arg(group + 1));
+}
+
+void MusicWnd::ShowNames(bool onlyDefaults)
+{
     for (int g = 0; g < MusicStyleRecord::kGroups; ++g) {
-        if (auto* edit = FindControl<QLineEdit>(NameEdit(g)))
-            edit->setText(record_.names[g]);
+        auto* edit = FindControl<QLineEdit>(NameEdit(g));
+        const bool isDefault = record_.names[g] == DefaultGroupName(g);
+        if (!edit || (onlyDefaults && (!isDefault || edit->text() != shownNames_[g])))
+            continue;
+        shownNames_[g] = isDefault ? DefaultNameText(g) : record_.names[g];
+        edit->setText(shownNames_[g]);
     }
+}
+
+void MusicWnd::OnNameLeft(int group)
+{
+    auto* edit = FindControl<QLineEdit>(NameEdit(group));
+    if (!edit)
+        return;
+    const QString text = edit->text();
+    if (text == shownNames_[group])
+        return; // unchanged: the stored name stays as it is
+    if (text.isEmpty()) {
+        // Left empty: the group's default name, shown in the language in use.
+        record_.names[group] = DefaultGroupName(group);
+        shownNames_[group] = DefaultNameText(group);
+        edit->setText(shownNames_[group]);
+        return;
+    }
+    record_.names[group] = text;
+    shownNames_[group] = text;
 }
 
 int MusicWnd::SelectedGroup() const
@@ -109,15 +143,8 @@ void MusicWnd::Notify(TNotifyUI& msg)
         }
     } else if (type == QLatin1String(notify::kKillFocus)) {
         const int n = TrailingNumber(name, QStringLiteral("audio_edit_name"));
-        auto* edit = qobject_cast<QLineEdit*>(msg.pSender);
-        if (n >= 1 && n <= MusicStyleRecord::kGroups && edit) {
-            QString text = edit->text();
-            if (text.isEmpty()) {
-                text = DefaultGroupName(n - 1);
-                edit->setText(text);
-            }
-            record_.names[n - 1] = text;
-        }
+        if (n >= 1 && n <= MusicStyleRecord::kGroups && qobject_cast<QLineEdit*>(msg.pSender))
+            OnNameLeft(n - 1);
     } else if (type == QLatin1String(notify::kClick)) {
         if (name == QLatin1String("closebtn"))
             Close(0);
@@ -133,6 +160,11 @@ std::intptr_t MusicWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wP
     if (msg == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
         handled = true;
         Close(0);
+        return 0;
+    }
+    if (msg == WM_LANGUAGE_CHANGED_MSG) {
+        handled = true; // the layout's texts follow through the language files
+        ShowNames(true);
         return 0;
     }
     if (msg == WM_DPICHANGED) {

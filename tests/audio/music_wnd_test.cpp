@@ -1,5 +1,7 @@
 // The music style window: what it shows, what the user changes, and how it ends.
 #include "app/windows/music_wnd.h"
+#include "platform/ui_language.h"
+#include "platform/window_messages.h"
 #include "tests/shell/program_setup.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +27,16 @@ MusicStyleRecord SampleRecord()
 
 struct OpenWindow
 {
-    MusicWnd wnd{SampleRecord()};
-    OpenWindow()
+    MusicWnd wnd;
+    explicit OpenWindow(const MusicStyleRecord& record = SampleRecord(), const char* language = "lan_cn.xml")
+        : wnd(record)
     {
         test::SetUpProgram();
+        EXPECT_TRUE(CResourceManager::GetInstance().LoadLanguage(QString::fromLatin1(language)));
         wnd.setAttribute(Qt::WA_DontShowOnScreen);
         EXPECT_TRUE(wnd.Create(nullptr, QStringLiteral("  "),
                                QRect(0, 0, MusicWnd::kWidth, MusicWnd::kHeight), true));
-        test::WaitFor([&] { return Tab(2)->isChecked(); }, 2000);
+        test::WaitFor([&] { return Tab(record.selectedGroup + 1)->isChecked(); }, 2000);
     }
     QAbstractButton* Tab(int n)
     {
@@ -80,6 +84,53 @@ TEST(MusicWnd, ShowsTheRecordAndEditsTheSelectedGroup)
     w.wnd.SendNotify(w.Name(1), QStringLiteral("killfocus"));
     EXPECT_EQ(w.wnd.Record().names[0], QStringLiteral("低音"));
     w.wnd.Close(0);
+}
+
+TEST(MusicWnd, DefaultGroupNamesShowInTheLanguageInUseAndStayStoredAsTheyWere)
+{
+    // Groups 1 and 3 keep their default names; 2 and 4 were named by the user (4 with the default
+    // name of another group, which stays as typed).
+    MusicStyleRecord stored = SampleRecord();
+    stored.selectedGroup = 0;
+    stored.names = {DefaultGroupName(0), QStringLiteral("Bass"), DefaultGroupName(2), DefaultGroupName(0)};
+    struct Case
+    {
+        const char* language;
+        std::array<const char*, 4> shown;
+        const char* emptied; // group 2 left empty
+    };
+    const Case cases[] = {
+        {"lan_en.xml", {"Group 1", "Bass", "Group 3", "第一组"}, "Group 2"},
+        {"lan_cn.xml", {"第一组", "Bass", "第三组", "第一组"}, "第二组"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        OpenWindow w(stored, c.language);
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(w.Name(n)->text().toStdString(), c.shown[size_t(n - 1)]) << "group " << n;
+        // Fields left as they were change nothing: the stored names go back to the file unchanged.
+        for (int n = 1; n <= 4; ++n)
+            w.wnd.SendNotify(w.Name(n), QStringLiteral("killfocus"));
+        EXPECT_EQ(w.wnd.Record(), stored);
+        // A field left empty shows the default name of the language and stores the default name.
+        w.Name(2)->clear();
+        w.wnd.SendNotify(w.Name(2), QStringLiteral("killfocus"));
+        EXPECT_EQ(w.Name(2)->text().toStdString(), c.emptied);
+        EXPECT_EQ(w.wnd.Record().names[1], DefaultGroupName(1));
+        w.wnd.Close(0);
+    }
+
+    // The language switched while the window is open: the default names follow, typed ones stay.
+    OpenWindow w(stored, "lan_cn.xml");
+    w.Name(3)->setText(QStringLiteral("Drums")); // being typed, not yet left
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage(QStringLiteral("lan_en.xml")));
+    w.wnd.SendMessage(platform::WM_LANGUAGE_CHANGED_MSG, 0, 0);
+    EXPECT_EQ(w.Name(1)->text().toStdString(), "Group 1");
+    EXPECT_EQ(w.Name(2)->text().toStdString(), "Bass");
+    EXPECT_EQ(w.Name(3)->text().toStdString(), "Drums");
+    EXPECT_EQ(w.Name(4)->text().toStdString(), "第一组");
+    w.wnd.Close(0);
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage(QStringLiteral("lan_cn.xml")));
 }
 
 TEST(MusicWnd, OkEndsWithOneAndTheCloseButtonWithZero)
