@@ -6,9 +6,12 @@
 #include "app/device_list.h"
 #include "app/device_option.h"
 #include "app/main_wnd.h"
+#include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
 #include "platform/message_target.h"
 #include "platform/registered_messages.h"
+#include "profiles/data_folders.h"
+#include "profiles/json_file_helper.h"
 #include "tests/devsim/devsim_fixture.h"
 #include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
@@ -16,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,4 +228,76 @@ TEST_F(ResponsiveTest, SilentKeyboardThroughItsReceiverShowsWhenItAnswersAgain)
     sim.run({"reset", "keyboard"});
     EXPECT_TRUE(WaitFor([&] { return Tab(DeviceClass::Keyboard)->IsShown(); }, 20000));
     EXPECT_TRUE(Device(DeviceClass::Keyboard)->IsReceiverMode());
+}
+
+// A long macro write through the receiver (two macros of 250 actions, 85 packets of 24 bytes, with
+// one answer held back 1.5 s) runs on the keyboard's job queue: the window keeps answering while it
+// goes, and the macro area arrives whole.
+TEST_F(ResponsiveTest, LongMacroWriteThroughTheReceiverLeavesTheWindowAnswering)
+{
+    OpenWith("keyboard", DeviceClass::Keyboard);
+    auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(Device(DeviceClass::Keyboard));
+    ASSERT_TRUE(keyboard);
+    const int loads = keyboard->LoadCount();
+    sim.run({"plug", "keyboard", "--receiver"});
+    sim.run({"unplug", "keyboard", "--cable"});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return keyboard->IsReceiverMode() && Tab(DeviceClass::Keyboard)->IsShown() &&
+                   keyboard->LoadCount() > loads && keyboard->PendingDeviceJobs() == 0;
+        },
+        20000));
+
+    // Macro m, action i: button 4 + m, type 10, down for even i, pause i ms.
+    constexpr int kActions = 250;
+    const QString folder = DeviceDataFolder(QStringLiteral("keyboard"));
+    JsonFileHelper json;
+    Json::Value list(Json::objectValue);
+    list["MacroInfo"] = Json::Value(Json::arrayValue);
+    std::vector<uint8_t> area = {0xAA, 0x55, 0xEC, 0x07, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // L = 2028
+                                 20,   0,    0,    4};                                      // offsets
+    for (int m = 0; m < 2; ++m) {
+        const std::string guid = "long" + std::to_string(m);
+        Json::Value entry(Json::objectValue);
+        entry["MacroName"] = guid;
+        entry["Guid"] = guid;
+        list["MacroInfo"].append(entry);
+        Json::Value file(Json::objectValue);
+        file["MacroName"] = guid;
+        file["Guid"] = guid;
+        file["Version"] = 64;
+        file["Events"] = Json::Value(Json::arrayValue);
+        area.insert(area.end(), {kActions, 0, 0, 0});
+        for (int i = 0; i < kActions; ++i) {
+            Json::Value event(Json::objectValue);
+            event["Action"] = i % 2 ? "up" : "down";
+            event["Button"] = 4 + m;
+            event["Type"] = 10;
+            event["Delay"] = std::to_string(i);
+            file["Events"].append(event);
+            area.insert(area.end(), {uint8_t(i), 0, uint8_t(i % 2 ? 0x0A : 0x8A), uint8_t(4 + m)});
+        }
+        ASSERT_TRUE(json.WriteJsonFile(folder + QString::fromStdString(guid) + QStringLiteral(".mac"), file));
+    }
+    ASSERT_TRUE(json.WriteJsonFile(folder + QStringLiteral("macro.config"), list));
+    std::vector<KeyListEntry> keys = keyboard->GetKeyList();
+    keys[1].current = {keys[1].current.keyIndex, 0x70, 0, 0}; // F1 plays macro 0
+    keys[2].current = {keys[2].current.keyIndex, 0x70, 1, 0}; // F2 plays macro 1
+    keyboard->SetKeyList(keys);
+
+    sim.run({"timing", "full-speed"});
+    sim.run({"delay", "keyboard", "1500"});
+    Heartbeat heartbeat;
+    heartbeat.Start();
+    std::optional<bool> written;
+    keyboard->WriteAssignments([&written](bool took) { written = took; });
+    EXPECT_TRUE(WaitFor([&] { return written.has_value(); }, 20000));
+    EXPECT_LT(heartbeat.LongestWaitMs(), 500) << "the window waited that long without answering (longest gap "
+                                              << heartbeat.LongestGapMs() << " ms)";
+    EXPECT_EQ(written, std::optional<bool>(true));
+    EXPECT_EQ(sim.dump("keyboard", "macro", 0, area.size()), area);
+
+    // The other tests of this program start without macros.
+    for (const QString& name : {QStringLiteral("macro.config"), QStringLiteral("long0.mac"), QStringLiteral("long1.mac")})
+        QFile::remove(folder + name);
 }

@@ -252,6 +252,79 @@ TEST_F(KeyboardTables, MacrosLargerThanTheKeyboardHoldAreRefusedWithTheOverflowN
     }
 }
 
+TEST_F(KeyboardTables, WritesAskedForTogetherReachTheKeyboardWholeAndInOrder)
+{
+    // Macro 1 is long, macro 0 short: the area the last round writes is shorter than the others'.
+    std::string long1 = "[";
+    for (int i = 0; i < 60; ++i) {
+        long1 += std::string(i ? "," : "") + R"({"Action": "up", "Button": 5, "Type": 10, "Delay": "7"})";
+    }
+    WriteMacros({R"([{"Action": "down", "Button": 1, "Type": 1, "Delay": 0}])", long1 + "]"});
+    Load();
+    const KeyPositionMaps maps = keyboard->GetPositionMaps();
+    sim.log("keyboard");
+    // A load's reads on the job queue (as the tab's timer runs them) before and after; asked for on
+    // the UI thread meanwhile, round after round: the write button's macros and key table, the
+    // settings block and the macros once more. Round r: F3 types letter r, F1 plays macro r % 2,
+    // polling rate r.
+    const auto load = [this](platform::Event&) { keyboard->ReadFromDevice(); };
+    ASSERT_TRUE(keyboard->PostDeviceJob(load));
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<KeyListEntry> list = keyboard->GetKeyList();
+        list[3] = Assign(3, 0x20, 0x00, static_cast<uint8_t>(0x04 + round));
+        list[1] = Assign(1, 0x70, static_cast<uint8_t>(round % 2), 0);
+        keyboard->SetKeyList(list);
+        keyboard->WriteAssignments();
+        keyboard->SetPollingRate(round);
+        keyboard->WriteSettings(0, 0);
+        EXPECT_EQ(keyboard->WriteMacros(keyboard->CollectMacroIndices()), 0);
+    }
+    ASSERT_TRUE(keyboard->PostDeviceJob(load));
+    ASSERT_TRUE(WaitForTableWrites());
+    ASSERT_TRUE(RunUntil([&] { return keyboard->PendingDeviceJobs() == 0; }));
+    EXPECT_FALSE(keyboard->LastTableWriteFailed());
+    EXPECT_FALSE(keyboard->LastSettingsBlockWrite()->failed.load());
+
+    // Every sequence between begin and end is one job's: no begin inside another, and the
+    // commands inside belong to one kind of sequence.
+    const std::map<int, std::string> kinds = {
+        {0x07, "load"}, {0x1B, "load"}, {0x09, "key table"}, {0x15, "macros"}, {0x06, "settings"}};
+    std::map<std::string, int> whole;
+    bool open = false;
+    std::string kind;
+    for (const LoggedPacket& p : sim.requests("keyboard")) {
+        const int code = p.bytes[3];
+        if (code == 0x01) {
+            ASSERT_FALSE(open) << "a sequence began inside another";
+            open = true;
+            kind.clear();
+        } else if (code == 0x02) {
+            ASSERT_TRUE(open);
+            open = false;
+            ++whole[kind];
+        } else if (const auto found = kinds.find(code); found != kinds.end()) {
+            ASSERT_TRUE(open) << "command " << code << " outside a sequence";
+            ASSERT_TRUE(kind.empty() || kind == found->second) << found->second << " inside " << kind;
+            kind = found->second;
+        }
+    }
+    EXPECT_EQ(whole, (std::map<std::string, int>{
+                         {"load", 2}, {"key table", kRounds}, {"macros", 2 * kRounds}, {"settings", kRounds}}));
+
+    // The keyboard holds what was asked for last.
+    const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
+    EXPECT_EQ(Code(table, maps.keyIndex[3]), (std::vector<uint8_t>{0x20, 0x00, 0x04 + kRounds - 1}));
+    EXPECT_EQ(Code(table, maps.keyIndex[1]), (std::vector<uint8_t>{0x70, 0, 0}));
+    const std::vector<uint8_t> area = {
+        0xAA, 0x55, 26, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // magic, L = 16 + 6 + 4, one macro
+        18,   0,                                             // its offset
+        1,    0,    0,  0, 0, 0, 0x81, 1,                    // macro 0: left button down
+    };
+    EXPECT_EQ(sim.dump("keyboard", "macro", 0, area.size()), area);
+    EXPECT_EQ(sim.dump("keyboard", "params", 25, 1), std::vector<uint8_t>{kRounds - 1});
+}
+
 TEST_F(KeyboardTables, KeyTablesThatDoNotFitAreRefusedAndTheUserIsTold)
 {
     std::vector<QString> notices;
