@@ -19,9 +19,7 @@
 #include "platform/ui_window.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
-#include "tests/devsim/devsim_fixture.h"
-#include "tests/shell/program_setup.h"
-#include "tests/shell/qt_app.h"
+#include "tests/shell/program_window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +36,6 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <set>
@@ -82,17 +79,12 @@ TEST(SplitIndexedName, CutsAtTheLastUnderscore)
     }
 }
 
-class DispatchTest : public ::testing::Test
+class DispatchTest : public orvid::test::ProgramWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.running());
-        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
-        SetUpProgram();
-        // An earlier test's window ended the application's loop on closing: let it run again.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         QDir(DeviceDataFolder(QStringLiteral("keyboard"))).removeRecursively();
         QFile::remove(UserDataFolder() + QStringLiteral("color_option_info.config"));
         detail::g_messageBoxShown = [this](QWidget* window) {
@@ -113,11 +105,8 @@ protected:
             started << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
             return true;
         };
-        for (const char* device : {"keyboard", "mouse", "headset"})
-            sim.run({"plug", device});
-        wnd = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 1000, 640), false));
-        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(Plug({"keyboard", "mouse", "headset"}));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(QSize(1000, 640)));
         ASSERT_TRUE(WaitFor([&] {
             return Device(1) && Device(2) && Device(7) && Keyboard()->LoadCount() > 0 &&
                    wnd->DeviceList().Tabs().size() >= 3;
@@ -130,9 +119,7 @@ protected:
         detail::g_filePicker = nullptr;
         detail::g_dispatchReached = nullptr;
         detail::g_startProgram = nullptr;
-        if (wnd && !wnd->IsDestroyed())
-            wnd->Close();
-        wnd.reset();
+        ProgramWindowTest::TearDown();
     }
     CCorvaneUSBDevice* Device(int cls)
     {
@@ -188,8 +175,6 @@ protected:
         return JsonFileHelper().ReadJsonFile(Keyboard()->GetProfilePath())["Device"][0u]["SystemStages"];
     }
 
-    orvid::test::Devsim sim;
-    std::unique_ptr<CMainWnd> wnd;
     std::vector<QString> told;
     int answer = 0;
     QString picked;

@@ -8,19 +8,15 @@
 #include "devices/light_rules.h"
 #include "pages/device_key_button.h"
 #include "platform/ui_timers.h"
-#include "tests/devsim/devsim_fixture.h"
-#include "tests/shell/program_setup.h"
-#include "tests/shell/qt_app.h"
+#include "tests/shell/program_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 
-#include <cstdlib>
 #include <thread>
 
 using namespace orvid;
-using orvid::test::SetUpProgram;
 using orvid::test::WaitFor;
 
 namespace {
@@ -42,41 +38,24 @@ protected:
     }
 };
 
-class FrameTimerTest : public ::testing::Test
+class FrameTimerTest : public orvid::test::ProgramWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.running());
-        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
-        SetUpProgram();
-        sim.run({"plug", "keyboard"});
-        wnd = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
-        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(Plug({"keyboard"}));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(QSize(800, 572)));
         ASSERT_TRUE(WaitFor([&] { return Keyboard() && Tab()->IsShown(); }));
         wnd->activateWindow();
         WaitFor([] { return false; }, 800); // the first load and its first frames
         ASSERT_TRUE(Tab()->PictureShown());
     }
-    void TearDown() override
-    {
-        if (wnd && !wnd->IsDestroyed())
-            wnd->Close();
-        wnd.reset();
-    }
-    CCorvaneUSBDevice* Keyboard()
-    {
-        auto v = wnd->DeviceList().Devices().Snapshot(DeviceClass::Keyboard);
-        return v.empty() ? nullptr : v.front();
-    }
+    CCorvaneUSBDevice* Keyboard() { return First(DeviceClass::Keyboard); }
     CDeviceOptionUI* Tab() { return qobject_cast<CDeviceOptionUI*>(Keyboard()->GetDeviceTab()); }
     bool TimerArmed() { return CControlTimers::IsTimerArmed(Tab(), CDeviceOptionUI::kTimerLightFrame); }
     // Frames (0x12) the keyboard received since the log was last read.
     size_t FramesSent() { return sim.requests("keyboard", 0x12).size(); }
-
-    orvid::test::Devsim sim;
-    std::unique_ptr<CMainWnd> wnd;
 };
 
 } // namespace

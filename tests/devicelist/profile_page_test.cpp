@@ -11,9 +11,7 @@
 #include "platform/ui_message_box.h"
 #include "platform/ui_window.h"
 #include "profiles/data_folders.h"
-#include "tests/devsim/devsim_fixture.h"
-#include "tests/shell/program_setup.h"
-#include "tests/shell/qt_app.h"
+#include "tests/shell/program_window.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +23,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 
-#include <cstdlib>
 
 using namespace orvid;
-using orvid::test::SetUpProgram;
 using orvid::test::WaitFor;
 
 namespace {
 
-class ProfilePageTest : public ::testing::Test
+class ProfilePageTest : public orvid::test::ProgramWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.running());
-        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
-        SetUpProgram();
-        // The window of an earlier test ended the application's loop on closing, which would end
-        // every later modal loop at once: let them run again.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         // Every test starts as on a first start: no profiles of an earlier test.
         QDir(DeviceDataFolder(QStringLiteral("keyboard"))).removeRecursively();
         // The message window is answered as the user would: confirm, or cancel when asked and
@@ -61,10 +50,8 @@ protected:
                 ->click();
         };
         detail::g_filePicker = [this](FileKind, bool) { return picked; };
-        sim.run({"plug", "keyboard"});
-        wnd = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 1000, 640), false));
-        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); }));
+        ASSERT_NO_FATAL_FAILURE(Plug({"keyboard"}));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(QSize(1000, 640)));
         ASSERT_TRUE(WaitFor([&] { return Keyboard() && wnd->DeviceList().CurrentDevice() == Keyboard(); }));
         page = qobject_cast<CDeviceProfileUI*>(Keyboard()->GetProfileControl());
         ASSERT_TRUE(page);
@@ -74,15 +61,9 @@ protected:
     {
         detail::g_messageBoxShown = nullptr;
         detail::g_filePicker = nullptr;
-        if (wnd && !wnd->IsDestroyed())
-            wnd->Close();
-        wnd.reset();
+        ProgramWindowTest::TearDown();
     }
-    CCorvaneUSBDevice* Keyboard()
-    {
-        auto v = wnd->DeviceList().Devices().Snapshot(DeviceClass::Keyboard);
-        return v.empty() ? nullptr : v.front();
-    }
+    CCorvaneUSBDevice* Keyboard() { return First(DeviceClass::Keyboard); }
     void Click(const char* name)
     {
         auto* button = Keyboard()->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -109,8 +90,6 @@ protected:
         return CResourceManager::GetInstance().GetText(QString::fromLatin1(key));
     }
 
-    orvid::test::Devsim sim;
-    std::unique_ptr<CMainWnd> wnd;
     CDeviceProfileUI* page = nullptr;
     QString folder;
     std::vector<QString> told;

@@ -8,9 +8,7 @@
 #include "devices/device_light_record.h"
 #include "devices/keyboard_light_tables.h"
 #include "pages/light_control.h"
-#include "tests/devsim/devsim_fixture.h"
-#include "tests/shell/program_setup.h"
-#include "tests/shell/qt_app.h"
+#include "tests/shell/program_window.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +20,6 @@
 #include <set>
 
 using namespace orvid;
-using orvid::test::SetUpProgram;
 using orvid::test::WaitFor;
 
 namespace {
@@ -78,33 +75,17 @@ DeviceLightState Record(int mode, int level, int speed, int colourful, Rgb rgb =
     return s;
 }
 
-class LightSyncDevicesTest : public ::testing::Test
+class LightSyncDevicesTest : public orvid::test::ProgramWindowTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.running());
-        setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
-        SetUpProgram();
-        sim.run({"plug", "keyboard"});
-        sim.run({"plug", "mouse"});
-        wnd = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(wnd->Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
-        ASSERT_TRUE(WaitFor([&] { return wnd->isVisible(); })); // the device list is made by then
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(Plug({"keyboard", "mouse"}));
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(QSize(800, 572)));
         ASSERT_TRUE(WaitFor([&] { return Keyboard() && Mouse() && wnd->DeviceList().SeveralDevices(); }));
         ASSERT_TRUE(WaitFor([&] { return Keyboard()->HasInfoBlock(); }));
         WaitFor([] { return false; }, 500); // the rest of the first loads
-    }
-    void TearDown() override
-    {
-        if (wnd && !wnd->IsDestroyed())
-            wnd->Close();
-        wnd.reset();
-    }
-    CCorvaneUSBDevice* First(DeviceClass cls)
-    {
-        auto v = wnd->DeviceList().Devices().Snapshot(cls);
-        return v.empty() ? nullptr : v.front();
     }
     CCorvaneUSBDevice* Keyboard() { return First(DeviceClass::Keyboard); }
     CCorvaneUSBDevice* Mouse() { return First(DeviceClass::Mouse); }
@@ -120,9 +101,6 @@ protected:
         return {FrameColour(sim.dump("keyboard", "frame", 0, kKeyboardFrameBytes)),
                 FrameColour(sim.dump("mouse", "frame", 0, kMouseFrameBytes))};
     }
-
-    orvid::test::Devsim sim;
-    std::unique_ptr<CMainWnd> wnd;
 };
 
 } // namespace
