@@ -286,9 +286,10 @@ protected:
     // New music input (the light thread wakes for it between ticks): the effects show it at once
     // and, when the colours changed, its frame goes out at once (SendStreamedFrame).
     void ShowMusicInput();
-    // The light thread's frame of a streamed mode. It waits for a frame the UI thread has on its
-    // way (never two at once) and takes the place of the tab timer's next frame when the colours
-    // have not changed since. Frames dropped while the channel is busy stay dropped.
+    // The light thread's frame of a streamed mode, by cable (through the receiver the tab timer
+    // keeps the link's pace). It waits for a frame the UI thread has on its way (never two at once)
+    // and takes the place of the tab timer's next frame when the colours have not changed since.
+    // Frames dropped while the channel is busy stay dropped.
     void SendStreamedFrame();
 
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;

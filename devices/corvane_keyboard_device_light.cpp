@@ -204,7 +204,8 @@ bool CCorvaneKeyboardDevice::TakeEffectColours()
 
 void CCorvaneKeyboardDevice::SendStreamedFrame()
 {
-    if (!StreamsLightFrames()) {
+    // Through the receiver the link keeps the tab timer's slower pace.
+    if (!StreamsLightFrames() || IsReceiverMode()) {
         return;
     }
     std::lock_guard sending(m_frameSendLock);

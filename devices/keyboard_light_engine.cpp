@@ -246,8 +246,8 @@ bool KeyboardLightEngine::FeedSpectrum(const int32_t* values, int count)
     for (int32_t v : m_spectrum) {
         sum += MappedSpectrum(v);
     }
-    m_beatSum += 25 - (sum / kSpectrumValues) * 25 / 600;
-    if (m_beatSum >= 71) {
+    m_beatSum += 25 - (sum / kSpectrumValues) * 25 / 600; // in thirds of a count
+    if (m_beatSum >= 71 * kInputsPerBeatCount) {
         m_beatSum = 0;
         WaveTriggerLocked(kBeatPosition, 1);
     }

@@ -56,6 +56,10 @@ public:
     static constexpr int kLevelValues = 6;
     // The key position the music's beat starts its wave from.
     static constexpr int kBeatPosition = 51;
+    // Spectrum inputs per count of the beat detector: the music light hands the keyboard every
+    // spectrum, and the detector, made to count every third, counts each a third so that the beats
+    // keep their rate.
+    static constexpr int kInputsPerBeatCount = 3;
 
     explicit KeyboardLightEngine(uint32_t seed = 0x5EED);
 

@@ -32,7 +32,7 @@ void CMusicLight::OnSpectrum(const Spectrum& received, const std::vector<int>& i
         if (IsKeyboardKind(kind)) {
             UpdateLevels(keyboardLevels_);
             std::copy(keyboardLevels_.begin(), keyboardLevels_.end(), handOver.begin());
-            if (keyboardFrames_ > kHandOverAfter) {
+            if (keyboardFrames_ > kKeyboardHandOverAfter) {
                 if (keyboard)
                     keyboard->FeedSpectrum(handOver.data(), kBins);
                 keyboardFrames_ = 0;
@@ -40,7 +40,7 @@ void CMusicLight::OnSpectrum(const Spectrum& received, const std::vector<int>& i
         } else if (IsMouseKind(kind)) {
             UpdateLevels(mouseLevels_);
             std::copy(mouseLevels_.begin(), mouseLevels_.end(), handOver.begin());
-            if (mouseFrames_ > kHandOverAfter) {
+            if (mouseFrames_ > kMouseHandOverAfter) {
                 // The mouse takes levels 1-9: the buffer from its second value, as far as it goes.
                 if (mouse)
                     mouse->FeedSpectrum(handOver.data() + 1, kBins - 1);

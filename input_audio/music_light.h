@@ -1,14 +1,17 @@
 #pragma once
 // The music light of the main window: turns each spectrum (500 magnitudes) into the changes of the
 // frequency bins since the spectrum before, averages them into 25 keyboard and 10 mouse levels,
-// smooths them, and hands them to the current keyboard and the current mouse on every third
-// spectrum; hands the screen colours to the current keyboard.
+// smooths them, and hands them to the current keyboard on every spectrum and to the current mouse on
+// every third; hands the screen colours to the current keyboard.
 //
 // For every entry of the interface list, in list order and whether in use or not, a keyboard entry
 // (kind 1 or 9) updates the keyboard levels once and a mouse entry (kind 2 or 6) the mouse levels
 // once: level[g] := (level[g] + S) / 4, S the sum of the changes of bins 5g ... 5g+3 (bin 5g+4 is
-// left out). The first keyboard (mouse) entry of a spectrum whose frame counter is above 2 hands
-// the levels over and sets the counter to 0.
+// left out). The first keyboard (mouse) entry of a spectrum whose frame counter is above its
+// hand-over count hands the levels over and sets the counter to 0.
+//
+// The keyboard shows a new input at once and keeps the pace of its effects by its own clock, so it
+// takes every spectrum: a sound reaches its lights without waiting for the third one.
 //
 // Values from the capture are brought into their ranges (spectrum 0-8192, colours 0-255) before
 // anything reads them.
@@ -28,7 +31,10 @@ public:
     static constexpr int kKeyboardLevels = 25;
     static constexpr int kMouseLevels = 10;
     static constexpr int kBinsPerLevel = 5;
-    static constexpr int kHandOverAfter = 2; // hand over when the counter is above this
+    // Hand over when the frame counter is above this: the keyboard every spectrum, the mouse every
+    // third.
+    static constexpr int kKeyboardHandOverAfter = 0;
+    static constexpr int kMouseHandOverAfter = 2;
     static constexpr std::int32_t kMaxSpectrum = 8192;
     static constexpr std::int32_t kMaxColour = 255;
 

@@ -15,9 +15,7 @@
 #include "app/device_list.h"
 #include "app/main_wnd.h"
 #include "bench/common/bench_stats.h"
-#include "app/device_option.h"
 #include "devices/corvane_usb_device.h"
-#include "devices/keyboard_light_engine.h"
 #include "platform/loopback_capture.h"
 #include "platform/tone_player.h"
 #include "platform/ui_builder.h"
@@ -245,15 +243,13 @@ int main(int argc, char** argv)
                     platform::LoopbackCapture::kPacketMs, record, buffering);
         std::printf("  above the buffering: p50 %.1f ms, p95 %.1f ms (goal p95 <= 20 ms: ratio %.2f)\n",
                     p50 - buffering, p95 - buffering, (p95 - buffering) / 20.0);
-        // What the design's own pacing may add after the capture, at worst: the levels are handed
-        // to the keyboard every third spectrum (one per capture packet), the music step runs every
-        // second light tick, the tab's frame timer sends every 10 ms by cable, then the transfer.
-        const double pacing = 3 * platform::LoopbackCapture::kPacketMs + 2 * KeyboardLightEngine::kTickMs +
-                              CDeviceOptionUI::kCableFramePeriodMs + Percentile(transfers, 0.95);
-        std::printf("  the design's pacing at worst (3 spectra %d ms + 2 light ticks %.1f ms + frame timer %d ms"
-                    " + transfer): %.1f ms; p95 above the buffering against it: ratio %.2f\n",
-                    3 * platform::LoopbackCapture::kPacketMs, 2 * KeyboardLightEngine::kTickMs,
-                    CDeviceOptionUI::kCableFramePeriodMs, pacing, (p95 - buffering) / pacing);
+        // What the pacing may add after the capture, at worst: the keyboard takes every spectrum,
+        // its light thread shows it and sends the frame at once; that frame may wait for one already
+        // on its way, then takes its own transfer.
+        const double transfer = Percentile(transfers, 0.95);
+        std::printf("  the pacing at worst (a frame on its way %.1f ms + the frame's own transfer %.1f ms): %.1f ms;"
+                    " p95 above the buffering against it: ratio %.2f\n",
+                    transfer, transfer, 2 * transfer, (p95 - buffering) / (2 * transfer));
         status = latencies.empty() ? 1 : 0;
         player.Stop();
         wnd.Close();

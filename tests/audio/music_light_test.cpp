@@ -78,7 +78,7 @@ TEST(MusicLight, LevelsFollowTheChangeOfEachBin)
     }
 }
 
-TEST(MusicLight, KeyboardAndMouseGetTheirLevelsEveryThirdSpectrum)
+TEST(MusicLight, KeyboardGetsItsLevelsEverySpectrumAndMouseEveryThird)
 {
     test::EnsureApp();
     FedDevice keyboard, mouse;
@@ -91,17 +91,18 @@ TEST(MusicLight, KeyboardAndMouseGetTheirLevelsEveryThirdSpectrum)
         keyboardFeeds.push_back(keyboard.spectra.size());
         mouseFeeds.push_back(mouse.spectra.size());
     }
-    EXPECT_EQ(keyboardFeeds, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(keyboardFeeds, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(mouseFeeds, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 2}));
 
-    // What each device gets at the hand-over: its levels as they were after its first row of that
-    // third spectrum (replayed on a light that sees only that row), then zeros. The keyboard gets
+    // What each device gets at its first hand-over: its levels as they were after its first row of
+    // that spectrum (replayed on a light that sees only that row), then zeros. The keyboard gets
     // 500 values from its level 0; the mouse 499 from the hand-over buffer's second value, so its
     // levels 1-9 come first.
     struct HandOver
     {
         const char* device;
         const std::vector<std::int32_t>& got;
+        int spectrum;   // the spectrum of the first hand-over, from 1
         std::size_t size;
         int row;        // the interface kind of its first row
         int firstLevel; // its level given as the first value
@@ -109,17 +110,20 @@ TEST(MusicLight, KeyboardAndMouseGetTheirLevelsEveryThirdSpectrum)
         int lit; // a level the spectra raise: what was handed over is not only zeros
     };
     const HandOver cases[] = {
-        {"keyboard", keyboard.spectra[0], 500, 1, 0, 25, 0},
-        {"mouse", mouse.spectra[0], 499, 2, 1, 10, 9}, // its last level, read up to the buffer's end
+        {"keyboard", keyboard.spectra[0], 1, 500, 1, 0, 25, 0},
+        {"keyboard, third spectrum", keyboard.spectra[2], 3, 500, 1, 0, 25, 0},
+        {"mouse", mouse.spectra[0], 3, 499, 2, 1, 10, 9}, // its last level, read up to the buffer's end
     };
     for (const HandOver& c : cases) {
         SCOPED_TRACE(c.device);
         ASSERT_EQ(c.got.size(), c.size);
         CMusicLight replay;
-        for (int n = 1; n <= 2; ++n)
+        for (int n = 1; n < c.spectrum; ++n)
             replay.OnSpectrum(SpectrumWith({{1, 400 * n}, {5, 40 * n}, {46, 8 * n}, {47, 8 * n}}), kKinds,
                               nullptr, nullptr);
-        replay.OnSpectrum(SpectrumWith({{1, 1200}, {5, 120}, {46, 24}, {47, 24}}), {c.row}, nullptr, nullptr);
+        const int n = c.spectrum;
+        replay.OnSpectrum(SpectrumWith({{1, 400 * n}, {5, 40 * n}, {46, 8 * n}, {47, 8 * n}}), {c.row}, nullptr,
+                          nullptr);
         const std::vector<std::int32_t> levels =
             c.row == 1 ? std::vector<std::int32_t>(replay.KeyboardLevels().begin(), replay.KeyboardLevels().end())
                        : std::vector<std::int32_t>(replay.MouseLevels().begin(), replay.MouseLevels().end());
@@ -134,15 +138,17 @@ TEST(MusicLight, KeyboardAndMouseGetTheirLevelsEveryThirdSpectrum)
 TEST(MusicLight, WithoutADeviceTheLevelsGoOnAndNothingIsHandedOver)
 {
     test::EnsureApp();
-    FedDevice keyboard;
+    FedDevice mouse;
     CMusicLight light;
     for (int n = 0; n < 3; ++n)
-        light.OnSpectrum(SpectrumWith({{1, 100 * (n + 1)}}), kKinds, nullptr, nullptr);
+        light.OnSpectrum(SpectrumWith({{1, 100 * (n + 1)}, {46, 50 * (n + 1)}}), kKinds, nullptr, nullptr);
     EXPECT_EQ(light.KeyboardFrameCounter(), 0);
+    EXPECT_EQ(light.MouseFrameCounter(), 0);
     EXPECT_GT(light.KeyboardLevels()[0], 0);
-    // The next hand-over is three spectra later, not at once.
-    light.OnSpectrum(SpectrumWith({{1, 500}}), kKinds, &keyboard, nullptr);
-    EXPECT_TRUE(keyboard.spectra.empty());
+    EXPECT_GT(light.MouseLevels()[9], 0);
+    // The mouse's next hand-over is three spectra later, not at once.
+    light.OnSpectrum(SpectrumWith({{1, 500}}), kKinds, nullptr, &mouse);
+    EXPECT_TRUE(mouse.spectra.empty());
 }
 
 TEST(MusicLight, ScreenColoursGoToTheKeyboardWithinTheirRange)

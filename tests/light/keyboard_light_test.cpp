@@ -283,7 +283,7 @@ TEST(KeyboardLightMusic, EveryStyleDecaysToDarkWithoutInput)
         KeyboardLightSettings s = Mode(29);
         s.musicStyle = style;
         engine.SetSettings(s);
-        for (int beat = 0; beat < 3; ++beat) {
+        for (int beat = 0; beat < 9; ++beat) {
             FeedAll(engine, 2000);
             engine.Tick();
             engine.Tick();
@@ -332,8 +332,10 @@ TEST(KeyboardLightMusic, BeatStartsAWaveFromTheMiddle)
     KeyboardLightSettings s = Mode(29);
     s.musicStyle = 2;
     engine.SetSettings(s);
-    FeedAll(engine, 2000); // each loud spectrum adds 25; the third reaches 71
-    FeedAll(engine, 2000);
+    // Each loud spectrum adds 25, a third of a count as the keyboard takes every spectrum: the
+    // ninth reaches 71 counts, as the third did when it took every third spectrum.
+    for (int i = 0; i < 8; ++i)
+        FeedAll(engine, 2000);
     EXPECT_EQ(engine.WaveBits(0, ColumnOf(KeyboardLightEngine::kBeatPosition)), 0);
     FeedAll(engine, 2000);
     const int column = ColumnOf(KeyboardLightEngine::kBeatPosition);
@@ -353,7 +355,7 @@ TEST(KeyboardLightMusic, NewInputShowsBeforeTheClocksStep)
         KeyboardLightSettings s = Mode(29);
         s.musicStyle = style;
         engine.SetSettings(s);
-        for (int beat = 0; beat < 3; ++beat) {
+        for (int beat = 0; beat < 9; ++beat) {
             FeedAll(engine, 2000);
         }
         ASSERT_TRUE(AllDark(engine.GetColours())) << "style " << style;
@@ -378,9 +380,9 @@ TEST(KeyboardLightMusic, NewInputShowsBeforeTheClocksStep)
     EXPECT_FALSE(music.FeedLevels(levels, 6)); // mode 29 draws the spectrum, not the levels
 }
 
-// Showing the input early changes the pace of nothing: with the same input, an engine that shows
-// every input at once (and more often still) has, after each of the clock's steps, the same
-// picture as one that only steps: the fade per step, the phases, the waves and a blinking area.
+// Showing the input early changes the pace of nothing: fed the same, an engine that shows every
+// input at once (and more often still) has, after each of the clock's steps, the same picture as
+// one that only steps: the fade per step, the phases, the waves and a blinking area.
 TEST(KeyboardLightMusic, ShowingInputEarlyKeepsTheClocksPace)
 {
     for (int style = 0; style <= 6; ++style) {
@@ -396,19 +398,21 @@ TEST(KeyboardLightMusic, ShowingInputEarlyKeepsTheClocksPace)
             e->SetAreas({blink});
         }
         int fadingSteps = 0;
-        for (int step = 0; step < 16; ++step) {
-            if (step < 6) { // music, louder and softer, then silence
-                for (KeyboardLightEngine* e : {&clockOnly, &early}) {
-                    FeedAll(*e, step % 2 ? 2000 : 900);
-                }
-            }
+        for (int step = 0; step < 20; ++step) {
             for (int tick = 0; tick < 2; ++tick) {
-                early.ShowMusicInput();
+                if (step < 8 && tick == 0) { // music, louder and softer (style 2: two beats), then silence
+                    for (int i = 0; i < 3; ++i) {
+                        for (KeyboardLightEngine* e : {&clockOnly, &early}) {
+                            FeedAll(*e, step % 2 ? 2000 : 900);
+                        }
+                        early.ShowMusicInput();
+                    }
+                }
                 early.ShowMusicInput();
                 const KeyboardLightEngine::Colours before = clockOnly.GetColours();
                 clockOnly.Tick();
                 early.Tick();
-                if (step >= 6 && tick == 1) {
+                if (step >= 8 && tick == 1) {
                     fadingSteps += before == clockOnly.GetColours() ? 0 : 1;
                 }
             }
