@@ -326,6 +326,49 @@ TEST_F(OrvidctlTest, LightThatCannotBeSavedIsAnErrorThoughTheKeyboardHasIt)
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("12 34 56"));
 }
 
+TEST_F(OrvidctlTest, ACallWaitingForTheKeyboardLeavesTheProgramAnswering)
+{
+    StartProgram();
+    // Through the receiver the keyboard may take up to 5 s to answer.
+    sim.run({"plug", "keyboard", "--receiver"});
+    sim.run({"unplug", "keyboard", "--cable"});
+    ASSERT_TRUE(WaitFor([&] {
+        const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
+        return devices.size() == 1 && devices[0][QStringLiteral("link")].toString() == QLatin1String("receiver") &&
+               ctl({QStringLiteral("light"), QStringLiteral("get")}).exit == 0;
+    }));
+    auto profileHas = [&](const QString& pattern) {
+        QString text;
+        for (const QFileInfo& f :
+             QDir(KeyboardFolder(bus->DataFolder())).entryInfoList({QStringLiteral("*.Json")}, QDir::Files)) {
+            QFile file(f.absoluteFilePath());
+            file.open(QIODevice::ReadOnly);
+            text += QString::fromUtf8(file.readAll());
+        }
+        return text.contains(QRegularExpression(pattern));
+    };
+
+    // The keyboard holds its next answer back 3 s: the lighting's call waits for its write, and the
+    // program serves another call meanwhile.
+    sim.log("keyboard", true);
+    sim.run({"delay", "keyboard", "3000"});
+    QProcess slow;
+    slow.setProcessEnvironment(ClientEnv(bus->Address()));
+    slow.start(Env("ORVIDCTL_BIN"), {QStringLiteral("light"), QStringLiteral("set"), QStringLiteral("colour=#12ab34")});
+    ASSERT_TRUE(slow.waitForStarted(5000));
+    // The program took the call: the profile has the colour.
+    ASSERT_TRUE(WaitFor([&] { return profileHas(QStringLiteral("\"Green\"\\s*:\\s*171")); }));
+    const CtlRun get = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")});
+    EXPECT_EQ(get.exit, 0) << get.err.toStdString();
+    EXPECT_EQ(get.Json().object()[QStringLiteral("colour")].toString(), QStringLiteral("#12ab34"));
+    EXPECT_TRUE(sim.requests("keyboard", 0x06, false).empty()) << "the second call was answered only after the write";
+    EXPECT_EQ(slow.state(), QProcess::Running);
+    ASSERT_TRUE(slow.waitForFinished(30000));
+    EXPECT_EQ(slow.exitCode(), 0) << slow.readAllStandardError().toStdString();
+    const std::vector<uint8_t> block = settings();
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("12 ab 34"));
+}
+
 TEST_F(OrvidctlTest, BadArgumentsChangeNothingAndExitNonZero)
 {
     StartProgram();
