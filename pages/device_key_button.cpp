@@ -325,6 +325,8 @@ void CDeviceKeyButtonUI::setGmNameTextColor(const QString& v)
 void CDeviceKeyButtonUI::setShape(const QString& v)
 {
     m_shape = v.isEmpty() ? QStringLiteral("key") : v.toLower();
+    m_keyShape = m_shape == QLatin1String("key");
+    m_capShape = m_keyShape || m_shape == QLatin1String("area");
     // A glow lies under its key cap: the cap is the place's stop for Tab and its name.
     setProperty(kNoTabStop, m_shape == QLatin1String("glow"));
     repaintPicture();
@@ -382,7 +384,7 @@ void CDeviceKeyButtonUI::mouseReleaseEvent(QMouseEvent* event)
 CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal dpr) const
 {
     // What PaintPicture reads. A glow shows neither the text nor the pointer.
-    const bool cap = m_shape == QLatin1String("key") || m_shape == QLatin1String("area");
+    const bool cap = m_capShape;
     Look look;
     look.at = pos();
     look.size = size();
@@ -483,26 +485,19 @@ KeyLightPlanes CDeviceKeyButtonUI::makePlanes(qreal dpr)
 bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force)
 {
     const qreal dpr = frame.devicePixelRatio();
-    const Look look = CurrentLook(dpr);
+    Look look = CurrentLook(dpr);
     if (!force && generation == m_frameGeneration && look == m_frameLook)
         return false;
     CDeviceKeyButtonUI* glow = m_glowUnder.data();
     const QColor glowLit = glow ? glow->DrawnLightColour() : QColor();
-    const bool composed = glow && m_shape == QLatin1String("key") && m_lightImage.isEmpty() &&
+    const bool composed = glow && m_keyShape && m_lightImage.isEmpty() &&
                           glow->m_lightImage.isEmpty() && glow->m_lightShown && glowLit.rgb() != qRgb(0, 0, 0);
     if (composed) {
         // The planes depend on the look but not on the lights.
-        Look still = look;
-        still.colour = 0;
-        still.brightness = 0;
-        still.shown = false;
-        still.glowColour = 0;
-        still.glowBrightness = 0;
-        still.glowShown = false;
         bool whole = force || generation != m_frameGeneration || !m_frameComposed;
-        if (!m_planes.IsValid() || !(still == m_planesLook)) {
+        if (!m_planes.IsValid() || !look.SameApartFromLights(m_planesLook)) {
             m_planes = makePlanes(dpr);
-            m_planesLook = still;
+            m_planesLook = look;
             whole = true;
         }
         // The frame shows the key from the same planes: only the pixels a light moves change.
@@ -515,7 +510,7 @@ bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generat
         paintBodyUnder(p);
         PaintPicture(p, dpr);
     }
-    m_frameLook = look;
+    m_frameLook = std::move(look);
     m_frameGeneration = generation;
     m_frameComposed = composed;
     return true;

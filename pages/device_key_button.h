@@ -143,15 +143,20 @@ private:
         // Numbers first (a light change shows there); texts that share their data are equal.
         bool operator==(const Look& o) const
         {
+            return colour == o.colour && brightness == o.brightness && shown == o.shown &&
+                   glowColour == o.glowColour && glowBrightness == o.glowBrightness && glowShown == o.glowShown &&
+                   SameApartFromLights(o);
+        }
+        // Equal but for the lights of the key and its glow.
+        bool SameApartFromLights(const Look& o) const
+        {
             const auto same = [](const QString& a, const QString& b) {
                 return a.constData() == b.constData() ? a.size() == b.size() : a == b;
             };
-            return at == o.at && size == o.size && dpr == o.dpr && colour == o.colour &&
-                   brightness == o.brightness && shown == o.shown && keySet == o.keySet &&
-                   keyUnset == o.keyUnset && rubber == o.rubber && checked == o.checked && down == o.down &&
-                   hover == o.hover && focus == o.focus && glow == o.glow && glowColour == o.glowColour &&
-                   glowBrightness == o.glowBrightness && glowShown == o.glowShown && same(shape, o.shape) &&
-                   same(text, o.text) && font == o.font;
+            return at == o.at && size == o.size && dpr == o.dpr && keySet == o.keySet && keyUnset == o.keyUnset &&
+                   rubber == o.rubber && checked == o.checked && down == o.down && hover == o.hover &&
+                   focus == o.focus && glow == o.glow && same(shape, o.shape) && same(text, o.text) &&
+                   font == o.font;
         }
     };
     Look CurrentLook() const { return CurrentLook(devicePixelRatioF()); }
@@ -175,6 +180,8 @@ private:
     QString m_keyUnsetImage;
     QString m_gmNameTextColor;
     QString m_shape = QStringLiteral("key");
+    bool m_keyShape = true; // m_shape is "key"
+    bool m_capShape = true; // m_shape is "key" or "area"
     quint32 m_lightColour = 255;
     int m_lightBrightness = 200;
     bool m_lightShown = false;

@@ -1,6 +1,12 @@
 #include "pages/key_light_planes.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvid {
 
@@ -9,6 +15,24 @@ namespace {
 uint8_t Clamp8(int v)
 {
     return uint8_t(std::clamp(v, 0, 255));
+}
+
+// The one copy of `runs` shared by every key that has the same. The copies in use are kept; one
+// that no key holds any more is dropped at the next look-up.
+std::shared_ptr<const KeyLightPlanes::GlowRuns> SharedGlowRuns(KeyLightPlanes::GlowRuns runs)
+{
+    using Runs = KeyLightPlanes::GlowRuns;
+    static std::mutex lock;
+    static std::vector<std::weak_ptr<const Runs>> kept;
+    const std::lock_guard guard(lock);
+    std::erase_if(kept, [](const std::weak_ptr<const Runs>& w) { return w.expired(); });
+    for (const std::weak_ptr<const Runs>& w : kept) {
+        if (std::shared_ptr<const Runs> same = w.lock(); same && *same == runs)
+            return same;
+    }
+    auto shared = std::make_shared<const Runs>(std::move(runs));
+    kept.push_back(shared);
+    return shared;
 }
 
 } // namespace
@@ -52,22 +76,31 @@ KeyLightPlanes MakeKeyLightPlanes(const QImage& base, const QImage& legendBlack,
             planes.glowCover[i] = Clamp8(rise);
         }
     }
+    KeyLightPlanes::GlowRuns glow;
     for (int y = 0; y < h; ++y) {
+        bool inRun = false;
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
             const uint8_t l = planes.legendCover[i];
             const uint8_t c = planes.glowCover[i];
-            if (l != 0) {
-                const uint32_t base = 0xFF000000u | uint32_t(planes.red[i]) << 16 |
-                                      uint32_t(planes.green[i]) << 8 | planes.blue[i];
+            const uint32_t base = 0xFF000000u | uint32_t(planes.red[i]) << 16 | uint32_t(planes.green[i]) << 8 |
+                                  planes.blue[i];
+            if (l != 0)
                 planes.legendPixels.push_back({base, uint16_t(x), uint16_t(y), l, c});
-            } else if (c != 0) {
-                const uint64_t base = uint64_t(planes.red[i]) << 32 | uint64_t(planes.green[i]) << 16 | planes.blue[i];
-                // x / 255 taken as (x + x / 128) / 256.
-                planes.glowPixels.push_back({base, uint16_t(x), uint16_t(y), uint16_t(c + (c >> 7))});
+            if (l != 0 || c == 0) {
+                inRun = false;
+                continue;
             }
+            if (!inRun)
+                glow.runs.push_back({uint16_t(x), uint16_t(y), 0, uint32_t(glow.base.size())});
+            inRun = true;
+            ++glow.runs.back().length;
+            glow.base.push_back(base);
+            // x / 255 taken as (x + x / 128) / 256.
+            glow.cover.push_back(uint16_t(c + (c >> 7)));
         }
     }
+    planes.glow = SharedGlowRuns(std::move(glow));
     planes.pixels = QSize(w, h);
     return planes;
 }
@@ -94,6 +127,48 @@ void ComposeRun(const KeyLightPlanes& planes, size_t row, int x0, int x1, const 
     }
 }
 
+// A run of glow pixels lit: each channel of the base plus cover * light / 256, at most 255.
+void LightRun(const uint32_t* __restrict base, const uint16_t* __restrict cover, int n, uint32_t glowRgb,
+              uint32_t* __restrict dst)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time in 16-bit lanes (blue, green, red, alpha per pixel as they lie in memory);
+    // the alpha lane has no light, and packing back to bytes saturates at 255.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i light = _mm_unpacklo_epi64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(glowRgb)), zero),
+                                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(glowRgb)), zero));
+    const __m128i half = _mm_set1_epi16(128);
+    const auto lit = [&](__m128i b, __m128i c) {
+        // c * light + 128 stays below 65536: c is at most 256 and the light 255.
+        const __m128i add = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, light), half), 8);
+        return _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(b, zero), add), zero);
+    };
+    for (; i + 2 <= n; i += 2) {
+        uint32_t c2;
+        std::memcpy(&c2, cover + i, sizeof c2);
+        __m128i c = _mm_unpacklo_epi16(_mm_cvtsi32_si128(int(c2)), _mm_cvtsi32_si128(int(c2)));
+        c = _mm_unpacklo_epi32(c, c); // c0 c0 c0 c0 c1 c1 c1 c1
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), lit(b, c));
+    }
+    if (i < n) {
+        const __m128i c = _mm_set1_epi16(short(cover[i]));
+        dst[i] = uint32_t(_mm_cvtsi128_si32(lit(_mm_cvtsi32_si128(int(base[i])), c)));
+    }
+#else
+    const int gr = int(glowRgb >> 16 & 0xFF), gg = int(glowRgb >> 8 & 0xFF), gb = int(glowRgb & 0xFF);
+    for (; i < n; ++i) {
+        const int c = cover[i];
+        const uint32_t b = base[i];
+        const int nr = std::min(int(b >> 16 & 0xFF) + ((c * gr + 128) >> 8), 255);
+        const int ng = std::min(int(b >> 8 & 0xFF) + ((c * gg + 128) >> 8), 255);
+        const int nb = std::min(int(b & 0xFF) + ((c * gb + 128) >> 8), 255);
+        dst[i] = 0xFF000000u | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
+    }
+#endif
+}
+
 } // namespace
 
 void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
@@ -118,32 +193,25 @@ void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const Q
             ComposeRun(planes, size_t(y) * size_t(w), xMin, xMax, add, line(y));
         return;
     }
-    const bool inside = xMin == 0 && yMin == 0 && xMax == w && yMax == planes.pixels.height();
     const qsizetype stride = out.bytesPerLine() / 4;
     const qsizetype origin = qsizetype(at.y()) * stride + at.x();
     uint32_t* const pixels = reinterpret_cast<uint32_t*>(out.bits());
     const int lr = add[0], lg = add[1], lb = add[2], gr = add[3], gg = add[4], gb = add[5];
-    const auto outside = [&](int x, int y) { return !inside && (x < xMin || x >= xMax || y < yMin || y >= yMax); };
+    const auto outside = [&](int x, int y) { return x < xMin || x >= xMax || y < yMin || y >= yMax; };
 
-    // The glow's pixels: red, green and blue in 16-bit lanes, each at most 256 * 255 + 128.
-    const uint64_t glowLanes = uint64_t(gr) << 32 | uint64_t(gg) << 16 | uint64_t(gb);
-    constexpr uint64_t kHalf = 0x0000'0080'0080'0080u;
-    constexpr uint64_t kLow = 0x0000'00FF'00FF'00FFu;
-    constexpr uint64_t kCarry = 0x0000'0001'0001'0001u;
-    const auto lit = [&](const KeyLightPlanes::GlowPixel& p) {
-        uint64_t v = p.base + ((p.cover * glowLanes + kHalf) >> 8 & kLow);
-        v = (v | ((v >> 8 & kCarry) * 0xFF)) & kLow; // at most 255
-        pixels[origin + qsizetype(p.y) * stride + p.x] =
-            0xFF000000u | uint32_t(v >> 16 & 0xFF0000u) | uint32_t(v >> 8 & 0xFF00u) | uint32_t(v & 0xFFu);
-    };
-    if (inside) {
-        for (const KeyLightPlanes::GlowPixel& p : planes.glowPixels)
-            lit(p);
-    } else {
-        for (const KeyLightPlanes::GlowPixel& p : planes.glowPixels) {
-            if (!outside(p.x, p.y))
-                lit(p);
-        }
+    // The glow's runs, clipped to `out`.
+    const uint32_t glowRgb = uint32_t(gr) << 16 | uint32_t(gg) << 8 | uint32_t(gb);
+    const KeyLightPlanes::GlowRuns& runs = *planes.glow;
+    for (const KeyLightPlanes::GlowRuns::Run& run : runs.runs) {
+        if (run.y < yMin || run.y >= yMax)
+            continue;
+        const int x0 = std::max<int>(run.x, xMin);
+        const int x1 = std::min<int>(run.x + run.length, xMax);
+        if (x0 >= x1)
+            continue;
+        const size_t first = run.first + size_t(x0 - run.x);
+        LightRun(runs.base.data() + first, runs.cover.data() + first, x1 - x0, glowRgb,
+                 pixels + origin + qsizetype(run.y) * stride + x0);
     }
     // The legend's pixels, where a dim light takes from the unlit legend.
     for (const KeyLightPlanes::LegendPixel& m : planes.legendPixels) {

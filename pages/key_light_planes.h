@@ -13,6 +13,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvid {
@@ -23,14 +24,23 @@ struct KeyLightPlanes
     std::vector<uint8_t> red, green, blue; // the base picture: both lights black, legend unlit
     std::vector<uint8_t> legendCover;      // where the legend shows, 0-255
     std::vector<uint8_t> glowCover;        // where the glow shows, 0-255
-    // The pixels that a light moves (either cover above 0) with their base and covers; the others
-    // stay as the base picture has them. Most lie in the glow only: their base is kept as red,
-    // green and blue in 16-bit lanes, so that the glow's light adds to all three at once.
-    struct GlowPixel
+    // The pixels that a light moves (either cover above 0); the others stay as the base picture
+    // has them. Most lie in the glow only (the ring round the cap): they are kept as runs along the
+    // rows, with their base and the glow's cover, so that a frame lights a run several pixels at a
+    // time. Keys of one size and shape over the same body have the same runs: they share them, so
+    // that a frame that lights every key reads a few lists that stay in the cache.
+    struct GlowRuns
     {
-        uint64_t base;
-        uint16_t x, y;
-        uint16_t cover; // 0-256
+        struct Run
+        {
+            uint16_t x, y, length;
+            uint32_t first; // its first pixel in `base` and `cover`
+            bool operator==(const Run&) const = default;
+        };
+        std::vector<Run> runs;
+        std::vector<uint32_t> base;  // 32-bit RGB
+        std::vector<uint16_t> cover; // 0-256
+        bool operator==(const GlowRuns&) const = default;
     };
     struct LegendPixel
     {
@@ -38,7 +48,7 @@ struct KeyLightPlanes
         uint16_t x, y;
         uint8_t legendCover, glowCover;
     };
-    std::vector<GlowPixel> glowPixels;
+    std::shared_ptr<const GlowRuns> glow;
     std::vector<LegendPixel> legendPixels;
 
     bool IsValid() const { return !pixels.isEmpty(); }

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace orvid {
 namespace {
@@ -61,11 +63,21 @@ private:
     std::map<int, QTimer*> timers_;
 };
 
+// The holder of each control, found again without a search of the control's children (a frame
+// timer looks for it on every tick). A holder ends with its control, which clears its pointer
+// here; a new control at the address of one that ended finds that pointer cleared.
 TimerHolder* Holder(QObject* control, bool create)
 {
-    auto* h = control->findChild<TimerHolder*>(kHolderName, Qt::FindDirectChildrenOnly);
-    if (!h && create)
-        h = new TimerHolder(control);
+    static std::mutex lock;
+    static std::unordered_map<const QObject*, QPointer<TimerHolder>> holders;
+    const std::lock_guard guard(lock);
+    if (auto it = holders.find(control); it != holders.end() && it->second)
+        return it->second.data();
+    if (!create)
+        return nullptr;
+    std::erase_if(holders, [](const auto& entry) { return !entry.second; });
+    auto* h = new TimerHolder(control);
+    holders[control] = h;
     return h;
 }
 
