@@ -47,8 +47,10 @@ void DeviceScan::Run(Event& stop)
         if (enumerate)
             continue;
 
+        // A node in use whose going the watcher reports needs no look of its own; one that it
+        // would not report is looked at every kPresencePeriodMs.
         int timeout = -1;
-        if (m_list.anyInUse())
+        if (!WatcherSeesEveryNode(watcher))
             timeout = kPresencePeriodMs;
         else if (retry)
             timeout = kRetryPeriodMs;
@@ -116,6 +118,13 @@ void DeviceScan::RefreshWatchedNodes()
         else
             it->entries.push_back(index);
     }
+}
+
+bool DeviceScan::WatcherSeesEveryNode(const HidHotplugWatcher& watcher)
+{
+    RefreshWatchedNodes();
+    return std::all_of(m_nodes.begin(), m_nodes.end(),
+                       [&](const WatchedNode& node) { return watcher.seesRemovalOf(node.node); });
 }
 
 bool DeviceScan::CheckPresence(Event& stop)

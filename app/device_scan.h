@@ -3,10 +3,11 @@
 // interface table arrives or goes, and waits until the window has handled it:
 //  - it enumerates the HID interfaces at start and again only when the hot-plug watcher reports a
 //    change (udev hidraw events, the simulator's nodes folder), not on every pass;
-//  - while some interface is in use it checks every 100 ms that its node is still there (one
-//    stat() each);
-//  - in between it blocks on the watcher and its stop event; with nothing in use it waits for a
-//    change alone.
+//  - it looks whether the nodes in use are still there after every change the watcher reports;
+//    a node whose going the watcher would not report (hidraw without the udev daemon, a simulator
+//    folder not watched) is also looked at every 100 ms (one stat() each);
+//  - in between it blocks on the watcher and its stop event, without a time-out when the watcher
+//    reports the going of every node in use.
 // After the first pass it posts the instance message, which brings the window forward.
 #include "app/interface_list.h"
 #include "platform/event.h"
@@ -20,10 +21,12 @@
 
 namespace orvid {
 
+class HidHotplugWatcher;
+
 class DeviceScan
 {
 public:
-    // Pace of the presence checks while an interface is in use.
+    // Pace of the presence checks while a node in use is one the watcher does not report.
     static constexpr int kPresencePeriodMs = 100;
     // Retry pace after an enumeration failed or an interface could not be identified.
     static constexpr int kRetryPeriodMs = 1000;
@@ -48,6 +51,8 @@ private:
     bool EnumeratePass(platform::Event& stop);
     // Frees the entries whose node is gone; true when one was freed.
     bool CheckPresence(platform::Event& stop);
+    // True when the watcher reports the going of every node in use.
+    bool WatcherSeesEveryNode(const HidHotplugWatcher& watcher);
 
     // The nodes of the entries in use, each with its entries; rebuilt when the list changed.
     struct WatchedNode

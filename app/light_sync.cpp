@@ -95,6 +95,15 @@ bool CLightSync::AnySynchronised() const
     return found;
 }
 
+bool CLightSync::AnyFlaggedAway() const
+{
+    bool found = false;
+    m_devices.ForEach([&](DeviceClass, CCorvaneUSBDevice* device) {
+        found = found || (!device->IsOpen() && device->GetLightSync() != 0);
+    });
+    return found;
+}
+
 void CLightSync::SetAllLeds(const SyncColour& colour)
 {
     const uint32_t entry = colour.Entry();
@@ -126,7 +135,11 @@ void CLightSync::LightSyncWorker(const platform::WorkerContext& context)
     bool stepNow = false;
     for (;;) {
         if (!AnySynchronised()) {
-            const int woke = platform::Event::waitAny(events, kIdleCheck);
+            // SameMode wakes the worker. Only a device that went away synchronised and keeps its
+            // flag can start a synchronisation by coming back: while there is one it looks again
+            // now and then, otherwise it sleeps until woken.
+            const int woke = platform::Event::waitAny(
+                events, AnyFlaggedAway() ? kIdleCheck : platform::Event::kInfinite);
             if (woke == kStopped) {
                 break;
             }

@@ -30,7 +30,8 @@ class CLightSync
 public:
     // The clock the shared effects count: 64 ticks a second.
     static constexpr std::chrono::microseconds kTick{15625};
-    // The check for a synchronised device while there is none.
+    // The check for a synchronised device while there is none but a device that went away
+    // synchronised.
     static constexpr std::chrono::milliseconds kIdleCheck{1000};
 
     explicit CLightSync(DeviceVectors& devices);
@@ -49,6 +50,8 @@ public:
 private:
     // Some device has its channel open and its light-sync flag set.
     bool AnySynchronised() const;
+    // Some device has its channel closed and its light-sync flag set.
+    bool AnyFlaggedAway() const;
     // Writes the colour to every light of every synchronised device whose channel is open (mice,
     // pads, headsets, keyboards) and wakes its frame timer.
     void SetAllLeds(const SyncColour& colour);

@@ -27,6 +27,9 @@ HidHotplugWatcher::HidHotplugWatcher(const std::string& folder) : m_devsimFolder
             udev_monitor_unref(m_monitor);
             m_monitor = nullptr;
         }
+        // The monitor hears the daemon's events, which a system without the daemon (a container)
+        // never sends.
+        m_udevDaemon = ::access("/run/udev/control", F_OK) == 0;
         if (m_monitor) {
             epoll_event ev{};
             ev.events = EPOLLIN;
@@ -77,6 +80,20 @@ void HidHotplugWatcher::armInotify()
         }
     }
     m_watchedPath.clear();
+}
+
+bool HidHotplugWatcher::seesRemovalOf(const std::string& node) const
+{
+    if (node.rfind("hidraw:", 0) == 0)
+        return m_monitor && m_udevDaemon;
+    if (node.rfind("devsim:", 0) == 0) {
+        // The description "<folder>/nodes/<name>.json" goes when the node goes.
+        const std::string base = node.substr(7);
+        const size_t slash = base.rfind('/');
+        return m_inotifyFd >= 0 && !m_watchedPath.empty() && slash != std::string::npos &&
+               base.compare(0, slash, m_watchedPath) == 0 && slash == m_watchedPath.size();
+    }
+    return false;
 }
 
 bool HidHotplugWatcher::takeChanges()

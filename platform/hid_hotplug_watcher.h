@@ -33,6 +33,10 @@ public:
     void clearAbort();
 
     bool watchesHidraw() const { return m_monitor != nullptr; }
+    // True when the going of `node` (a node path, "hidraw:…" or "devsim:…") makes fd() readable:
+    // a hidraw node while the udev daemon sends its events, a simulated one while the folder that
+    // holds its description is watched. Otherwise only a look at the node tells that it went.
+    bool seesRemovalOf(const std::string& node) const;
     // What is being watched or why not, for diagnostics.
     std::string status() const;
 
@@ -47,6 +51,7 @@ private:
     std::string m_devsimFolder;
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;
+    bool m_udevDaemon = false; // the udev daemon runs (without it the monitor hears nothing)
 };
 
 } // namespace orvid

@@ -151,21 +151,23 @@ TEST_F(Scan, EnumeratesOnlyWhenSomethingChanged)
     sim.run({"plug", "mouse"});
     ScanRun run(list);
     ASSERT_EQ(run.waitMessages(2).size(), 2u);
+    // Idle: the watcher reports the going of the simulated node in use, so the thread neither
+    // enumerates nor looks at the node while nothing changes (it sleeps without a time-out). The
+    // pass that reported the mouse ends first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(DeviceScan::kPresencePeriodMs) * 2);
     const auto enumerations = run.scan.Enumerations();
-    // Idle: the presence check of the one node (it holds both interfaces) goes on, never faster
-    // than its 100 ms pace, and nothing is enumerated. A loaded machine only makes the checks
-    // later, so the pace is judged by the time five of them took, not by a count in a fixed time.
     const auto checks = run.scan.PresenceChecks();
-    const auto t0 = std::chrono::steady_clock::now();
-    while (run.scan.PresenceChecks() < checks + 5 && std::chrono::steady_clock::now() - t0 < 10s)
-        std::this_thread::sleep_for(10ms);
-    const auto took = std::chrono::steady_clock::now() - t0;
-    ASSERT_GE(run.scan.PresenceChecks(), checks + 5) << "the presence checks stopped";
-    EXPECT_GE(took, 4 * std::chrono::milliseconds(DeviceScan::kPresencePeriodMs) * 9 / 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(DeviceScan::kPresencePeriodMs) * 5);
+    EXPECT_EQ(run.scan.PresenceChecks(), checks);
     EXPECT_EQ(run.scan.Enumerations(), enumerations);
     sim.run({"plug", "keyboard"});
     ASSERT_EQ(run.waitMessages(4).size(), 4u);
     EXPECT_GT(run.scan.Enumerations(), enumerations);
+    // A node that goes is noticed through the change alone.
+    sim.run({"unplug", "mouse"});
+    const auto got = run.waitMessages(6, 2s);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(Batch(got, 4, 6), (Msgs{{kOut, 4}, {kOut, 5}}));
 }
 
 TEST_F(Scan, StopsAtOnceWhileWaitingForAChange)

@@ -195,4 +195,29 @@ TEST(HidHotplugWatcher, SeesSimulatedNodesComeAndGoAndStopsOnAbort)
     EXPECT_FALSE(waiter.get());
 }
 
+// The scan thread looks at a node in use on its own only when the watcher would not report that it
+// went: a simulated node is reported once the folder holding its description is the one watched.
+TEST(HidHotplugWatcher, KnowsWhichNodesItSeesGo)
+{
+    const std::string folder = orvid::test::makeTempFolder() + "/sim";
+    const std::string node = "devsim:" + folder + "/nodes/kb";
+    HidHotplugWatcher watcher(folder);
+    EXPECT_FALSE(watcher.seesRemovalOf(node)) << "only a folder above the nodes is watched yet";
+    ::mkdir(folder.c_str(), 0700);
+    const std::vector<uint8_t> descriptor = {0x05, 0x01, 0x09, 0x06, 0xa1, 0x01, 0xc0};
+    orvid::test::FakeDevsimNode plugged(folder, "kb", 1, 2, 0, descriptor);
+    while (watcher.wait(200)) {
+    }
+    struct Case
+    {
+        std::string node;
+        bool seen;
+    };
+    for (const Case& c : {Case{node, true}, Case{"devsim:" + folder + "/nodes/other", true},
+                          Case{"devsim:" + folder + "/nodesx/kb", false}, Case{"devsim:" + folder + "/kb", false},
+                          Case{"devsim:/elsewhere/nodes/kb", false}, Case{"usb:kb", false}}) {
+        EXPECT_EQ(watcher.seesRemovalOf(c.node), c.seen) << c.node;
+    }
+}
+
 } // namespace
