@@ -12,6 +12,8 @@
 #include "pages/mp_device_power.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
+#include "platform/ui_dpi.h"
+#include "platform/ui_fonts.h"
 #include "platform/ui_keyboard_access.h"
 #include "platform/ui_timers.h"
 #include "platform/worker_slots.h"
@@ -160,6 +162,14 @@ CCorvaneUSBDevice* CDeviceList::CreatePage(int row)
     // The page is built after the window: its buttons are made reachable by keyboard and named here.
     MakeButtonsKeyboardReachable(tab);
     MakeButtonsKeyboardReachable(device);
+    // A device that comes while the window is up (scaled to its monitor, active) gets what the window
+    // gave the pages it had then: the scale and fonts of the window's DPI and its active flag.
+    const int dpi = m_wnd.GetDPI();
+    for (QWidget* part : {static_cast<QWidget*>(power), static_cast<QWidget*>(device), static_cast<QWidget*>(tab)}) {
+        ApplyDpiToTree(part, dpi);
+        CFontTable::Shared().ApplyFonts(part, dpi);
+    }
+    device->SetWindowActive(m_wnd.HoverFlag());
     return device;
 }
 

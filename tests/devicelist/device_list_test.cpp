@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QStackedWidget>
@@ -108,6 +109,51 @@ TEST_F(DeviceListTest, KeyboardByCableGetsPageAndTabAndGoesAgain)
     ASSERT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Keyboard)->IsShown(); }));
     EXPECT_EQ(DeviceOf(DeviceClass::Keyboard), keyboard);
     EXPECT_EQ(list().Devices().Count(), 1);
+}
+
+TEST_F(DeviceListTest, ADeviceThatComesWhileTheWindowIsUpIsScaledAndLitLikeTheOthers)
+{
+    // The mouse's page is made before the window is scaled to a large monitor and activated; the
+    // keyboard's after.
+    sim.run({"plug", "mouse"});
+    Open();
+    ASSERT_TRUE(WaitFor([&] { return TabOf(DeviceClass::Mouse) && TabOf(DeviceClass::Mouse)->IsShown(); }));
+    ASSERT_TRUE(wnd->SetDPI(144));
+    wnd->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return wnd->HoverFlag() == 1; }));
+    sim.run({"plug", "keyboard"});
+    ASSERT_TRUE(
+        WaitFor([&] { return TabOf(DeviceClass::Keyboard) && TabOf(DeviceClass::Keyboard)->IsShown(); }));
+    CCorvaneUSBDevice* mouse = DeviceOf(DeviceClass::Mouse);
+    CCorvaneUSBDevice* keyboard = DeviceOf(DeviceClass::Keyboard);
+
+    // Both pages hold the profile control of one layout: each of its controls has the same size
+    // limits and font on both, and the window's scale shows in them.
+    auto profileParts = [](CCorvaneUSBDevice* device) {
+        QWidget* profile = device->findChild<QWidget*>(QStringLiteral("DeviceProfileItem"));
+        return profile ? profile->findChildren<QWidget*>() : QList<QWidget*>();
+    };
+    const QList<QWidget*> mouseParts = profileParts(mouse);
+    const QList<QWidget*> keyboardParts = profileParts(keyboard);
+    ASSERT_FALSE(mouseParts.isEmpty());
+    ASSERT_EQ(keyboardParts.size(), mouseParts.size());
+    int scaled = 0;
+    for (qsizetype i = 0; i < mouseParts.size(); ++i) {
+        SCOPED_TRACE(mouseParts[i]->objectName().toStdString());
+        EXPECT_EQ(keyboardParts[i]->minimumSize(), mouseParts[i]->minimumSize());
+        EXPECT_EQ(keyboardParts[i]->maximumSize(), mouseParts[i]->maximumSize());
+        EXPECT_EQ(keyboardParts[i]->font(), mouseParts[i]->font());
+        scaled += mouseParts[i]->property("orvid_base_min").toSize() != mouseParts[i]->minimumSize() ? 1 : 0;
+    }
+    EXPECT_GT(scaled, 0);
+    auto nameFont = [&](DeviceClass cls) {
+        return TabOf(cls)->findChild<QLabel*>(QStringLiteral("device_select_name"))->font();
+    };
+    EXPECT_EQ(nameFont(DeviceClass::Keyboard), nameFont(DeviceClass::Mouse));
+    EXPECT_EQ(TabOf(DeviceClass::Keyboard)->SelectButton()->iconSize(),
+              TabOf(DeviceClass::Mouse)->SelectButton()->iconSize());
+    // Its picture follows its lights while the window is active.
+    EXPECT_EQ(keyboard->GetWindowActive(), 1);
 }
 
 TEST_F(DeviceListTest, MouseFollowsItsLinkFromCableToReceiverAndBack)
