@@ -258,11 +258,17 @@ void SaveKeyboardLights(CMainWnd* window, const QString& dir)
             {"keyboard_light_wave_b", 1 | 9 << 8 | 4 << 16 | 1u << 24, 1},
             {"keyboard_light_reactive", 7 | 9 << 8 | 1 << 16 | 1u << 24, 1},
         };
+        auto* page = qobject_cast<CLightControlUI*>(device->GetLightPage());
         for (const Shot& shot : shots) {
+            // The lighting page names the effect; the light state then gets the shot's own values.
+            if (page)
+                page->SelectMode(int(shot.w0 & 0xFF));
             device->SetLightState(shot.w0, shot.w1, 0, before.customSlot);
             Wait(600);
             Save(window, dir, QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         }
+        if (page)
+            page->SelectMode(before.mode);
         device->SetLightState(uint32_t(before.mode) | uint32_t(before.level) << 8 | uint32_t(before.speed) << 16 |
                                   uint32_t(before.direction) << 24,
                               uint32_t(before.colourful) | uint32_t(before.red) << 8 | uint32_t(before.green) << 16 |
