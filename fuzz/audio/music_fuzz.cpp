@@ -2,6 +2,7 @@
 // the music style reading, writing and saving over it; also hands the bytes to the spectrum and the
 // music light as a captured packet and as received blocks.
 #include "devices/corvane_usb_device.h"
+#include "fuzz/scratch_folder.h"
 #include "input_audio/music_light.h"
 #include "input_audio/music_style.h"
 #include "platform/audio_spectrum.h"
@@ -22,14 +23,14 @@ namespace {
 QString WorkFolder()
 {
     static const QString folder = [] {
-        QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        std::string pattern = (base + QStringLiteral("/orvid-music-fuzz.XXXXXX")).toStdString();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        const QString dir = QString::fromStdString(pattern);
+        const QString dir = QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-music-fuzz"));
         QDir(dir).mkpath(QStringLiteral("DefaultData"));
         QDir(dir).mkpath(QStringLiteral("data"));
         qputenv("XDG_DATA_HOME", (dir + QStringLiteral("/data")).toUtf8());
+        // The application's runtime folder too, which Qt would otherwise make in the temporary folder.
+        QDir(dir).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(dir + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", (dir + QStringLiteral("/runtime")).toUtf8());
         orvid::SetProgramDataFolder(dir);
         return dir + QLatin1Char('/');
     }();
@@ -58,6 +59,7 @@ QApplication& App()
     static char name[] = "music_fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    WorkFolder();
     static QApplication app(argc, argv);
     return app;
 }

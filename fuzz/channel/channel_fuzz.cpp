@@ -2,6 +2,7 @@
 // node in a temporary folder answers every request with two reports taken from the input (so no
 // transfer waits for its time-out); the input's first bytes choose the mode and the commands.
 #include "device_io/command_set.h"
+#include "fuzz/scratch_folder.h"
 #include "tools/devsim/hex_text.h"
 #include "tools/devsim/report_descriptors.h"
 
@@ -102,11 +103,7 @@ struct Rig
 
     Rig()
     {
-        char pattern[] = "/tmp/orvid-channel-fuzz.XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return;
-        }
-        const std::string folder = pattern;
+        const std::string folder = orvid::fuzz::ScratchFolder("orvid-channel-fuzz");
         mkdir((folder + "/nodes").c_str(), 0700);
         const std::string base = folder + "/nodes/fz-wired-if1";
         const int listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);

@@ -2,6 +2,7 @@
 // collection file color_option_info.config (read, then each option and slot stored back and read
 // again), updatetime.config (the last check date) and main.ini (one value written, read back).
 #include "app/windows/color_options.h"
+#include "fuzz/scratch_folder.h"
 #include "app/windows/update_items.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/profile_ini.h"
@@ -20,9 +21,7 @@ namespace {
 QString Scratch()
 {
     static const QString dir = [] {
-        QString d = QDir::temp().filePath(QStringLiteral("orvid-dialogs-fuzz-%1").arg(QCoreApplication::applicationPid()));
-        QDir().mkpath(d);
-        return d;
+        return QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-dialogs-fuzz"));
     }();
     return dir;
 }

@@ -3,6 +3,7 @@
 // when it reads as a valid macro, an imported macro loads with the actions the file holds, a
 // refused import leaves the folder as it was, and no identity from the list names a file outside
 // the macro folder.
+#include "fuzz/scratch_folder.h"
 #include "macros/macro_event.h"
 #include "macros/macro_store.h"
 #include "profiles/json_file_helper.h"
@@ -20,11 +21,7 @@ namespace {
 QString WorkFolder()
 {
     static const QString folder = [] {
-        QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        std::string pattern = (base + QStringLiteral("/orvid-macro-fuzz.XXXXXX")).toStdString();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return QString::fromStdString(pattern) + QLatin1Char('/');
+        return QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-macro-fuzz")) + QLatin1Char('/');
     }();
     return folder;
 }

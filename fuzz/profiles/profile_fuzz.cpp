@@ -11,6 +11,7 @@
 // and the light-name and macro index files, so that one document can reach every reader. It is
 // also a device's profile list "ProfileList.ini" and a profile to import: every profile operation
 // runs over it, and no profile path may leave the device's folder.
+#include "fuzz/scratch_folder.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/keyboard_profiledata.h"
@@ -34,18 +35,7 @@ namespace {
 QString WorkFolder()
 {
     static const QString folder = [] {
-        QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        std::string pattern = (base + QStringLiteral("/orvid-profile-fuzz.XXXXXX")).toStdString();
-        if (!mkdtemp(pattern.data())) {
-            std::abort();
-        }
-        // Removed at the end of the run; the name outlives every static that exit destroys.
-        static const std::string* const removeAtExit = new std::string(pattern);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(*removeAtExit, ignored);
-        });
-        return QString::fromStdString(pattern) + QLatin1Char('/');
+        return QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-profile-fuzz")) + QLatin1Char('/');
     }();
     return folder;
 }
