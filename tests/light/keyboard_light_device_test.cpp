@@ -276,5 +276,41 @@ TEST_F(KeyboardLight, KeyReportLightsItsKeyInTheReactiveMode)
     keyboard->CloseEventInterface(CommandChannel::Wired);
 }
 
+// A key-light table may name lights that the 512-byte frame cannot hold (170 on): those keys are
+// left out of the frame (under the sanitizers a write past the frame fails the test), and the lights
+// they took from others stay dark.
+TEST_F(KeyboardLight, LightNumbersBeyondTheFrameAreLeftOut)
+{
+    // Esc (position 0, key index 10, light 53) is given light 170, F3 (position 3, key index 28,
+    // light 17) light 200.
+    sim.run({"poke", "keyboard", "keylight", "10", "aa"});
+    sim.run({"poke", "keyboard", "keylight", "28", "c8"});
+    Load();
+    ASSERT_EQ(maps.light[0], 170);
+    ASSERT_EQ(maps.light[3], 200);
+    const int32_t levels[6] = {255, 128, 64, 0, 0, 0};
+    keyboard->SetLightState(ModeWord(30, 9), 0, 0, 0);
+    keyboard->FeedLevels(levels, 6);
+    kb().Tick();
+    ASSERT_EQ(keyboard->SendLightFrame(), kResultOk);
+
+    const int factor = kBrightnessTable[9];
+    std::vector<uint8_t> expected(512, 0);
+    for (int p = 0; p < 170; ++p) {
+        const int l = maps.light[size_t(p)];
+        if (l < keys) {
+            expected[size_t(3 * l)] = uint8_t(255 * factor >> 8);
+            expected[size_t(3 * l + 1)] = uint8_t(128 * factor >> 8);
+            expected[size_t(3 * l + 2)] = uint8_t(64 * factor >> 8);
+        }
+    }
+    ASSERT_EQ(expected[3 * 53], 0);
+    ASSERT_EQ(expected[3 * 17], 0);
+    const std::vector<uint8_t> frame = sim.dump("keyboard", "frame");
+    ASSERT_EQ(frame.size(), expected.size());
+    for (size_t i = 0; i < frame.size(); ++i)
+        EXPECT_EQ(int(frame[i]), int(expected[i])) << "light " << i / 3 << ", byte " << i % 3;
+}
+
 } // namespace
 } // namespace orvid::test
