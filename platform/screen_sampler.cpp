@@ -45,25 +45,56 @@ SamplePoint MapSample(const SamplerGeometry& g, std::uint32_t index)
 std::array<std::int32_t, 6> ColourStatistics(const std::vector<std::uint32_t>& pixels)
 {
     std::array<std::int32_t, 6> block{};
-    const auto n = static_cast<std::uint32_t>(pixels.size());
+    const auto n = static_cast<std::uint64_t>(pixels.size());
     if (n < 2)
         return block;
-    for (int channel = 0; channel < 3; ++channel) {
-        const int shift = 16 - 8 * channel;
-        std::uint32_t sum = 0;
-        for (std::uint32_t p : pixels)
-            sum += (p >> shift) & 0xFF;
-        const std::uint32_t mean = sum / n;
-        std::uint32_t squares = 0;
-        for (std::uint32_t p : pixels) {
-            const std::uint32_t d = ((p >> shift) & 0xFF) - mean; // wraps; its square does not care
-            squares += d * d;
+    // One pass: sum((v - m)^2) = sum(v^2) - 2 m sum(v) + n m^2, exact in 64 bits for any sample count
+    // below 2^40, and thus the same as going over the pixels again with the mean.
+    std::uint64_t sum[3] = {}, squares[3] = {};
+    for (std::uint32_t p : pixels) {
+        const std::uint64_t v[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+        for (int c = 0; c < 3; ++c) {
+            sum[c] += v[c];
+            squares[c] += v[c] * v[c];
         }
-        const std::uint32_t variance = squares / (n - 1);
-        block[channel] = static_cast<std::int32_t>(mean);
-        block[3 + channel] = static_cast<std::int32_t>(std::sqrt(static_cast<double>(variance)));
+    }
+    for (int c = 0; c < 3; ++c) {
+        const std::uint64_t mean = sum[c] / n;
+        const std::uint64_t deviations = squares[c] - 2 * mean * sum[c] + n * mean * mean;
+        const std::uint64_t variance = deviations / (n - 1);
+        block[c] = static_cast<std::int32_t>(mean);
+        block[3 + c] = static_cast<std::int32_t>(std::sqrt(static_cast<double>(variance)));
     }
     return block;
+}
+
+std::array<std::int32_t, 6> SamplerCycle::Sample(ScreenSource& source)
+{
+    int width = 0, height = 0;
+    if (!source.WorkArea(width, height)) {
+        lastValid_ = false;
+        return {};
+    }
+    if (!haveGeometry_ || width != geometry_.width || height != geometry_.height) {
+        geometry_ = MakeSamplerGeometry(width, height);
+        haveGeometry_ = true;
+        points_.clear();
+        for (std::uint32_t index : geometry_.indices)
+            points_.push_back(MapSample(geometry_, index));
+        lastValid_ = false;
+    }
+    if (geometry_.indices.empty())
+        return {};
+    if (lastValid_ && source.Unchanged())
+        return last_;
+    lastValid_ = false;
+    if (!source.ReadPoints(points_, width - 2 * geometry_.mx, height - 2 * geometry_.my, colours_) ||
+        colours_.size() != points_.size())
+        return {};
+    ++reads_;
+    last_ = ColourStatistics(colours_);
+    lastValid_ = true;
+    return last_;
 }
 
 ScreenSampler::ScreenSampler(const std::atomic<WindowHandle>& target) : target_(target) {}
@@ -93,32 +124,19 @@ void ScreenSampler::Stop()
 
 std::array<std::int32_t, 6> ScreenSampler::SampleOnce(ScreenSource& source)
 {
-    int width = 0, height = 0;
-    if (!source.WorkArea(width, height))
-        return {};
-    const SamplerGeometry g = MakeSamplerGeometry(width, height);
-    std::vector<SamplePoint> points;
-    points.reserve(g.indices.size());
-    for (std::uint32_t index : g.indices)
-        points.push_back(MapSample(g, index));
-    std::vector<std::uint32_t> colours;
-    if (g.indices.empty() || !source.ReadPoints(points, width - 2 * g.mx, height - 2 * g.my, colours) ||
-        colours.size() != points.size())
-        return {};
-    return ColourStatistics(colours);
+    return SamplerCycle().Sample(source);
 }
 
 void ScreenSampler::Run(ScreenSource& source)
 {
     bool problemTraced = false;
+    SamplerCycle cycle;
     do {
-        int w = 0, h = 0;
-        const bool hasScreen = source.WorkArea(w, h);
-        if (!hasScreen && !problemTraced) {
+        std::array<std::int32_t, 6> block = cycle.Sample(source);
+        if (!problemTraced && !source.Problem().empty()) {
             problemTraced = true;
             trace("屏幕取色：" + source.Problem() + "，发送全零颜色");
         }
-        std::array<std::int32_t, 6> block = hasScreen ? SampleOnce(source) : std::array<std::int32_t, 6>{};
         const WindowHandle target = target_.load();
         if (target != 0) {
             CopyDataStruct cds;

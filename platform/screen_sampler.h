@@ -8,8 +8,9 @@
 // at (2mx, 2my); mx = W / 10, my = H / 10. The samples are the image's memory indices
 // (W - 4mx)(H - 4my) - 1, then every sx * sy lower (sx = W / 20, sy = H / 20) while not below 0.
 //
-// The cycle runs at the 64 Hz tick. Without an X display it sends all-zero blocks and says why
-// once in the trace.
+// The cycle runs at the 64 Hz tick. Only the sampled pixels are read, and only when the screen may
+// have changed since the last read: while nothing was drawn, the last colours stand. Without an X
+// display it sends all-zero blocks and says why once in the trace.
 
 #include "platform/event.h"
 #include "platform/message_target.h"
@@ -42,11 +43,13 @@ struct SamplePoint
 {
     bool covered = false;
     int x = 0, y = 0;
+    bool operator==(const SamplePoint&) const = default;
 };
 SamplePoint MapSample(const SamplerGeometry& g, std::uint32_t index);
 
 /// Mean red, green, blue, then the standard deviations of red, green, blue of the pixels
-/// (0x00RRGGBB), in unsigned 32-bit integer arithmetic; all zero for fewer than two pixels.
+/// (0x00RRGGBB): mean = sum / n, deviation = integer part of the root of sum((v - mean)^2) / (n - 1),
+/// in integer arithmetic; all zero for fewer than two pixels.
 std::array<std::int32_t, 6> ColourStatistics(const std::vector<std::uint32_t>& pixels);
 
 /// Where the sampler reads the screen (X11 here; tests may give their own).
@@ -61,11 +64,33 @@ public:
                             std::vector<std::uint32_t>& colours) = 0;
     /// Why the source has no screen (for the trace).
     virtual std::string Problem() const = 0;
+    /// True when the source knows that nothing on the screen changed since its last read.
+    virtual bool Unchanged() { return false; }
 };
 
-/// The X11 screen of $DISPLAY, opened on first use; reads with the shared-memory extension where
-/// the server has it.
+/// The X11 screen of $DISPLAY, opened on first use: reads only the points asked for, with one round
+/// trip, and knows from the damage extension when nothing was drawn since.
 std::unique_ptr<ScreenSource> MakeX11ScreenSource();
+
+/// The sampler's work from one cycle to the next: the pixel set is made again only when the work
+/// area changes, and the screen is read only when the source cannot tell that it stayed unchanged.
+class SamplerCycle
+{
+public:
+    /// The six values of the current screen (all zero without a screen or a pixel set).
+    std::array<std::int32_t, 6> Sample(ScreenSource& source);
+    /// How often the screen was read.
+    int Reads() const { return reads_; }
+
+private:
+    SamplerGeometry geometry_;
+    bool haveGeometry_ = false;
+    std::vector<SamplePoint> points_;
+    std::vector<std::uint32_t> colours_;
+    std::array<std::int32_t, 6> last_{};
+    bool lastValid_ = false;
+    int reads_ = 0;
+};
 
 class ScreenSampler
 {

@@ -1,54 +1,54 @@
-// The X11 screen of the sampler: the work area from the window manager's _NET_WORKAREA (the whole
-// screen without one), pixels read with XGetImage, or for many scattered points one copy of the
-// covered rectangle through the shared-memory extension where the server has it.
+// The X11 screen of the sampler. The work area is the window manager's _NET_WORKAREA (the whole
+// screen without one), read again only when the property changes. Only the sampled pixels travel:
+// each is copied from the screen into one row of a small pixmap (copies need no answer), and the row
+// is read with one request, into shared memory where the server has the extension. The damage
+// extension tells when nothing was drawn since the last read: the sampler then keeps its colours.
 #include "platform/screen_sampler.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <utility>
 
 namespace orvid::platform {
 
 namespace {
 
-// Up to this many distinct columns the points are read as one-pixel-wide strips.
-constexpr std::size_t kMaxStrips = 16;
-
-int maskShift(unsigned long mask)
+// One colour channel of the visual: where its bits lie in a pixel value.
+struct ChannelMask
 {
-    int s = 0;
+    unsigned long mask = 0;
+    int shift = 0;
+    int bits = 0;
+};
+
+ChannelMask describeMask(unsigned long mask)
+{
+    ChannelMask m;
+    m.mask = mask;
     while (mask && !(mask & 1)) {
         mask >>= 1;
-        ++s;
+        ++m.shift;
     }
-    return s;
-}
-
-int maskBits(unsigned long mask)
-{
-    int n = 0;
     for (; mask; mask >>= 1)
-        n += mask & 1;
-    return n;
+        m.bits += static_cast<int>(mask & 1);
+    return m;
 }
 
-std::uint32_t channel8(unsigned long pixel, unsigned long mask)
+std::uint32_t channel8(unsigned long pixel, const ChannelMask& m)
 {
-    if (!mask)
+    if (!m.mask)
         return 0;
-    const unsigned long v = (pixel & mask) >> maskShift(mask);
-    const int bits = maskBits(mask);
-    if (bits >= 8)
-        return static_cast<std::uint32_t>(v >> (bits - 8));
-    return static_cast<std::uint32_t>(v * 255 / ((1ul << bits) - 1));
+    const unsigned long v = (pixel & m.mask) >> m.shift;
+    if (m.bits >= 8)
+        return static_cast<std::uint32_t>(v >> (m.bits - 8));
+    return static_cast<std::uint32_t>(v * 255 / ((1ul << m.bits) - 1));
 }
 
 bool g_shmFailed = false;
@@ -63,32 +63,25 @@ class X11ScreenSource : public ScreenSource
 public:
     ~X11ScreenSource() override
     {
-        releaseShm();
-        if (display_)
-            XCloseDisplay(display_);
+        if (!display_)
+            return;
+        releaseRow();
+        if (damage_)
+            XDamageDestroy(display_, damage_);
+        if (gc_)
+            XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
     }
 
     bool WorkArea(int& width, int& height) override
     {
         if (!open())
             return false;
-        width = DisplayWidth(display_, screen_);
-        height = DisplayHeight(display_, screen_);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, root_, workAreaAtom_, 0, 4, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
-            data && format == 32 && count >= 4) {
-            const auto* v = reinterpret_cast<const long*>(data);
-            if (v[2] > 0 && v[3] > 0) {
-                width = static_cast<int>(v[2]);
-                height = static_cast<int>(v[3]);
-            }
-        }
-        if (data)
-            XFree(data);
+        takeEvents();
+        if (workAreaStale_)
+            readWorkArea();
+        width = workWidth_;
+        height = workHeight_;
         return true;
     }
 
@@ -100,22 +93,42 @@ public:
         // The screen copy never reaches past the screen.
         copyWidth = std::min(copyWidth, DisplayWidth(display_, screen_));
         copyHeight = std::min(copyHeight, DisplayHeight(display_, screen_));
+        if (points != points_ || copyWidth != copyWidth_ || copyHeight != copyHeight_)
+            plan(points, copyWidth, copyHeight);
         colours.assign(points.size(), 0);
-        std::map<int, std::pair<int, int>> columns; // x -> first, last row
-        for (const SamplePoint& p : points) {
-            if (!p.covered || p.x >= copyWidth || p.y >= copyHeight)
-                continue;
-            auto [it, fresh] = columns.try_emplace(p.x, p.y, p.y);
-            if (!fresh) {
-                it->second.first = std::min(it->second.first, p.y);
-                it->second.second = std::max(it->second.second, p.y);
-            }
+        if (damage_) {
+            // What is drawn from here on is damage again: it shows in this read or the next.
+            XDamageSubtract(display_, damage_, None, None);
+            damaged_ = false;
         }
-        if (columns.empty())
+        if (slots_.empty())
             return true;
-        if (columns.size() <= kMaxStrips)
-            return readStrips(points, columns, colours);
-        return readRectangle(points, copyWidth, copyHeight, colours);
+        if (!prepareRow(static_cast<int>(slots_.size())))
+            return false;
+        for (std::size_t k = 0; k < slots_.size(); ++k) {
+            const SamplePoint& p = points[slots_[k]];
+            XCopyArea(display_, root_, row_, gc_, p.x, p.y, 1, 1, static_cast<int>(k), 0);
+        }
+        XImage* image = nullptr;
+        if (shmImage_ && XShmGetImage(display_, row_, shmImage_, 0, 0, AllPlanes))
+            image = shmImage_;
+        else
+            image = XGetImage(display_, row_, 0, 0, static_cast<unsigned>(slots_.size()), 1, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        for (std::size_t k = 0; k < slots_.size(); ++k)
+            colours[slots_[k]] = rgb(XGetPixel(image, static_cast<int>(k), 0));
+        if (image != shmImage_)
+            XDestroyImage(image);
+        return true;
+    }
+
+    bool Unchanged() override
+    {
+        if (!display_ || !damage_)
+            return false;
+        takeEvents();
+        return !damaged_;
     }
 
     std::string Problem() const override { return problem_; }
@@ -143,83 +156,117 @@ private:
         root_ = RootWindow(display_, screen_);
         visual_ = DefaultVisual(display_, screen_);
         depth_ = DefaultDepth(display_, screen_);
+        red_ = describeMask(visual_->red_mask);
+        green_ = describeMask(visual_->green_mask);
+        blue_ = describeMask(visual_->blue_mask);
         workAreaAtom_ = XInternAtom(display_, "_NET_WORKAREA", False);
+        // A changed work area is told, not asked for at every cycle.
+        XSelectInput(display_, root_, PropertyChangeMask);
+        // Copies from the root window take what the windows on it show; a copy from a hidden part
+        // is not worth an event.
+        XGCValues values{};
+        values.subwindow_mode = IncludeInferiors;
+        values.graphics_exposures = False;
+        gc_ = XCreateGC(display_, root_, GCSubwindowMode | GCGraphicsExposures, &values);
         int major = 0, minor = 0;
         Bool pixmaps = False;
         shmAvailable_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) == True;
+        int errorBase = 0;
+        if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) &&
+            XDamageQueryVersion(display_, &major, &minor)) {
+            damage_ = XDamageCreate(display_, root_, XDamageReportNonEmpty);
+            damaged_ = true;
+        }
         return true;
+    }
+
+    // Takes the events that arrived, without waiting.
+    void takeEvents()
+    {
+        while (XPending(display_) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == PropertyNotify && e.xproperty.atom == workAreaAtom_)
+                workAreaStale_ = true;
+            else if (damage_ && e.type == damageEventBase_ + XDamageNotify)
+                damaged_ = true;
+        }
+    }
+
+    void readWorkArea()
+    {
+        workAreaStale_ = false;
+        workWidth_ = DisplayWidth(display_, screen_);
+        workHeight_ = DisplayHeight(display_, screen_);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, root_, workAreaAtom_, 0, 4, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 32 && count >= 4) {
+            const auto* v = reinterpret_cast<const long*>(data);
+            if (v[2] > 0 && v[3] > 0) {
+                workWidth_ = static_cast<int>(v[2]);
+                workHeight_ = static_cast<int>(v[3]);
+            }
+        }
+        if (data)
+            XFree(data);
     }
 
     std::uint32_t rgb(unsigned long pixel) const
     {
-        return channel8(pixel, visual_->red_mask) << 16 | channel8(pixel, visual_->green_mask) << 8 |
-               channel8(pixel, visual_->blue_mask);
+        return channel8(pixel, red_) << 16 | channel8(pixel, green_) << 8 | channel8(pixel, blue_);
     }
 
-    bool readStrips(const std::vector<SamplePoint>& points, const std::map<int, std::pair<int, int>>& columns,
-                    std::vector<std::uint32_t>& colours)
+    // The points that show the screen get a place in the row, in their order.
+    void plan(const std::vector<SamplePoint>& points, int copyWidth, int copyHeight)
     {
-        for (const auto& [x, rows] : columns) {
-            XImage* strip = XGetImage(display_, root_, x, rows.first, 1, rows.second - rows.first + 1,
-                                      AllPlanes, ZPixmap);
-            if (!strip)
-                return false;
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                const SamplePoint& p = points[i];
-                if (p.covered && p.x == x && p.y >= rows.first && p.y <= rows.second)
-                    colours[i] = rgb(XGetPixel(strip, 0, p.y - rows.first));
-            }
-            XDestroyImage(strip);
-        }
-        return true;
-    }
-
-    bool readRectangle(const std::vector<SamplePoint>& points, int width, int height,
-                       std::vector<std::uint32_t>& colours)
-    {
-        XImage* image = nullptr;
-        bool shared = false;
-        if (shmAvailable_ && prepareShm(width, height)) {
-            shared = XShmGetImage(display_, root_, shmImage_, 0, 0, AllPlanes) == True;
-            if (shared)
-                image = shmImage_;
-        }
-        if (!image)
-            image = XGetImage(display_, root_, 0, 0, width, height, AllPlanes, ZPixmap);
-        if (!image)
-            return false;
+        points_ = points;
+        copyWidth_ = copyWidth;
+        copyHeight_ = copyHeight;
+        slots_.clear();
         for (std::size_t i = 0; i < points.size(); ++i) {
             const SamplePoint& p = points[i];
-            if (p.covered && p.x < width && p.y < height)
-                colours[i] = rgb(XGetPixel(image, p.x, p.y));
+            if (p.covered && p.x < copyWidth && p.y < copyHeight)
+                slots_.push_back(i);
         }
-        if (!shared)
-            XDestroyImage(image);
+    }
+
+    bool prepareRow(int width)
+    {
+        if (row_ && rowWidth_ == width)
+            return true;
+        releaseRow();
+        row_ = XCreatePixmap(display_, root_, static_cast<unsigned>(width), 1, static_cast<unsigned>(depth_));
+        if (!row_)
+            return false;
+        rowWidth_ = width;
+        if (shmAvailable_)
+            prepareShm(width);
         return true;
     }
 
-    bool prepareShm(int width, int height)
+    void prepareShm(int width)
     {
-        if (shmImage_ && shmImage_->width == width && shmImage_->height == height)
-            return true;
-        releaseShm();
         shmImage_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &shm_,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+                                    static_cast<unsigned>(width), 1);
         if (!shmImage_)
-            return false;
+            return;
         shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(shmImage_->bytes_per_line) * shmImage_->height,
                             IPC_CREAT | 0600);
         if (shm_.shmid < 0) {
             releaseShm();
             shmAvailable_ = false;
-            return false;
+            return;
         }
         shm_.shmaddr = shmImage_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
         shm_.readOnly = False;
-        // A display on another machine refuses the segment: fall back to plain reads.
+        // A display on another machine refuses the segment: plain reads then.
         g_shmFailed = false;
         XErrorHandler previous = XSetErrorHandler(onShmError);
-        const bool attached = XShmAttach(display_, &shm_) == True;
+        const bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_) == True;
         XSync(display_, False);
         XSetErrorHandler(previous);
         shmctl(shm_.shmid, IPC_RMID, nullptr); // freed once both sides detach
@@ -227,9 +274,16 @@ private:
         if (!attached_) {
             releaseShm();
             shmAvailable_ = false;
-            return false;
         }
-        return true;
+    }
+
+    void releaseRow()
+    {
+        releaseShm();
+        if (row_)
+            XFreePixmap(display_, row_);
+        row_ = 0;
+        rowWidth_ = 0;
     }
 
     void releaseShm()
@@ -254,7 +308,23 @@ private:
     Window root_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 24;
+    ChannelMask red_, green_, blue_;
+    GC gc_ = nullptr;
     Atom workAreaAtom_ = None;
+    bool workAreaStale_ = true;
+    int workWidth_ = 0, workHeight_ = 0;
+
+    Damage damage_ = 0;
+    int damageEventBase_ = 0;
+    bool damaged_ = true;
+
+    // The sampled points and where each one's copy lies in the row.
+    std::vector<SamplePoint> points_;
+    int copyWidth_ = -1, copyHeight_ = -1;
+    std::vector<std::size_t> slots_;
+
+    Pixmap row_ = 0;
+    int rowWidth_ = 0;
     bool shmAvailable_ = false;
     XImage* shmImage_ = nullptr;
     XShmSegmentInfo shm_{};
