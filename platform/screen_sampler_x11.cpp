@@ -175,6 +175,9 @@ private:
         if (XDamageQueryExtension(display_, &damageEventBase_, &errorBase) &&
             XDamageQueryVersion(display_, &major, &minor)) {
             damage_ = XDamageCreate(display_, root_, XDamageReportNonEmpty);
+            // The server reports the whole screen damaged at once: that notice is no news.
+            XSync(display_, False);
+            takeEvents();
             damaged_ = true;
         }
         return true;

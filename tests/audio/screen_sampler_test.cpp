@@ -1,5 +1,6 @@
 // The screen sampler: its pixel set, its statistics, and a real X server showing a known picture.
 #include "platform/screen_sampler.h"
+#include "platform/xtest/x_painter.h"
 #include "tests/audio/virtual_screen.h"
 #include "tests/platform/event_loop.h"
 #include "tests/platform/trace_capture.h"
@@ -135,6 +136,51 @@ TEST(ScreenSampler, AKnownPictureOnARealXServer)
     sampler.Stop();
     ASSERT_FALSE(receiver.blocks.empty());
     EXPECT_EQ(receiver.blocks.back(), (std::array<std::int32_t, 6>{80, 60, 98, 98, 37, 122}));
+}
+
+TEST(ScreenSampler, FollowsWhatIsDrawnAndReadsTheScreenOnlyAfterAChange)
+{
+    VirtualScreen screen(1920, 1080);
+    ASSERT_FALSE(screen.display().isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        screen.ShowStripes(dir.path(), QStringLiteral("rgb:c8/64/00"), QStringLiteral("rgb:00/32/fa")));
+    ASSERT_TRUE(screen.SetWorkArea(0, 0, 1920, 1040));
+    DisplayVariable display(screen.display());
+    auto source = MakeX11ScreenSource();
+    SamplerCycle cycle;
+    const std::array<std::int32_t, 6> stripes{80, 60, 98, 98, 37, 122};
+    // One colour over the whole screen: the 29 samples left of the copy stay black.
+    const SamplerGeometry g = MakeSamplerGeometry(1920, 1040);
+    const auto filled = [&](std::uint32_t rgb) {
+        std::vector<std::uint32_t> pixels;
+        for (std::uint32_t index : g.indices)
+            pixels.push_back(MapSample(g, index).covered ? rgb : 0);
+        return ColourStatistics(pixels);
+    };
+
+    EXPECT_EQ(cycle.Sample(*source), stripes);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cycle.Sample(*source), stripes) << "nothing drawn, cycle " << i;
+    EXPECT_EQ(cycle.Reads(), 1);
+
+    // Another program's window over the screen, recoloured, moved off the samples, gone again.
+    orvid::xtest::XPainter painter(screen.display().toStdString());
+    ASSERT_TRUE(painter.ok());
+    painter.Show(0x4080C0, 0, 0, 1920, 1080);
+    EXPECT_TRUE(runUntil([&] { return cycle.Sample(*source) == filled(0x4080C0); }));
+    painter.Show(0xFF2000, 0, 0, 1920, 1080);
+    EXPECT_TRUE(runUntil([&] { return cycle.Sample(*source) == filled(0xFF2000); }));
+    painter.Show(0x00FF00, 0, 0, 100, 100); // above and left of every sample
+    EXPECT_TRUE(runUntil([&] { return cycle.Sample(*source) == stripes; }));
+    painter.Hide();
+    const int reads = cycle.Reads();
+    EXPECT_TRUE(runUntil([&] { return cycle.Sample(*source) == stripes && cycle.Reads() > reads; }));
+
+    // A new work area is seen without a new source.
+    ASSERT_TRUE(screen.SetWorkArea(0, 0, 1920, 1080));
+    int w = 0, h = 0;
+    EXPECT_TRUE(runUntil([&] { return source->WorkArea(w, h) && h == 1080; })) << w << " x " << h;
 }
 
 TEST(ScreenSampler, ManyScatteredSamplesAreReadFromOneCopy)

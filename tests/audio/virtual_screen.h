@@ -28,6 +28,7 @@ public:
         server_.waitForFinished(3000);
     }
     const QString& display() const { return display_; }
+    qint64 processId() const { return server_.processId(); }
 
     bool Run(const QString& program, const QStringList& args) const
     {
