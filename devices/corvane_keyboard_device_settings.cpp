@@ -185,8 +185,10 @@ void CCorvaneKeyboardDevice::ShowOptionsOnPage()
         Check(findChild<QAbstractButton*>(Indexed("repeat_delay_check_", i)), i == delay);
     }
     if (auto* label = findChild<QLabel*>(QStringLiteral("repeat_delay_time_label1"))) {
-        label->setText(CResourceManager::GetInstance().GetText(QStringLiteral("Repeat_Delay_Time")) +
-                       QString::number(delay * 250 + 250) + QStringLiteral("ms"));
+        const CResourceManager& texts = CResourceManager::GetInstance();
+        label->setText(texts.GetText(QStringLiteral("Repeat_Delay_Time")) +
+                       QString::number(delay * 250 + 250) +
+                       texts.GetText(QStringLiteral("Repeat_Delay_Unit")));
     }
 }
 

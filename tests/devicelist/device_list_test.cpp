@@ -5,7 +5,9 @@
 #include "app/device_list.h"
 #include "app/device_option.h"
 #include "app/main_wnd.h"
+#include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
+#include "pages/device_key_button.h"
 #include "platform/settings_store.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
@@ -13,12 +15,15 @@
 #include "tests/devsim/devsim_fixture.h"
 #include "tests/shell/program_setup.h"
 #include "tests/shell/qt_app.h"
+#include "tests/shell/visible_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 #include <cstdlib>
@@ -279,4 +284,51 @@ TEST_F(DeviceListTest, UpdateListAndDeletingADevice)
     EXPECT_EQ(list().Tabs().size(), 1u);
     EXPECT_EQ(list().FindFirstShown().second, 1);
     EXPECT_EQ(list().Tabs()[0]->TabIndex(), 0);
+}
+
+// Every text the window shows with its devices loaded (also the texts the pages fill in, not only
+// those of their layouts) is in the language in use: no English word in the Chinese window, no Chinese
+// character in the English one. Key-cap legends and the user's profile names are what they are.
+TEST_F(DeviceListTest, TheWindowWithItsDevicesShowsOnlyTheLanguageInUse)
+{
+    for (const char* device : {"keyboard", "mouse", "mousepad", "headset"})
+        sim.run({"plug", device});
+    Open();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (DeviceClass cls :
+                 {DeviceClass::Keyboard, DeviceClass::Mouse, DeviceClass::MousePad, DeviceClass::Headset}) {
+                if (!TabOf(cls) || !TabOf(cls)->IsShown())
+                    return false;
+            }
+            auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(DeviceOf(DeviceClass::Keyboard));
+            return keyboard->LoadCount() > 0 && keyboard->PendingDeviceJobs() == 0;
+        },
+        20000));
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (int language : {0, 1}) {
+        wnd->ApplyLanguage(language);
+        QStringList wrong;
+        auto check = [&](const QWidget* w, const QString& what, const QString& text) {
+            if (language == 0 ? !test::ForeignWordsInChinese(text).isEmpty() : text.contains(han))
+                wrong << QStringLiteral("%1.%2 \"%3\"").arg(w->objectName(), what, text);
+        };
+        for (const QWidget* w : wnd->findChildren<QWidget*>()) {
+            if (qobject_cast<const CDeviceKeyButtonUI*>(w) ||
+                w->objectName() == QLatin1String("device_profile_combo"))
+                continue;
+            check(w, QStringLiteral("toolTip"), w->toolTip());
+            check(w, QStringLiteral("accessibleName"), w->accessibleName());
+            if (auto* label = qobject_cast<const QLabel*>(w))
+                check(w, QStringLiteral("text"), label->text());
+            if (auto* button = qobject_cast<const QAbstractButton*>(w))
+                check(w, QStringLiteral("text"), button->text());
+            if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    check(w, QStringLiteral("item %1").arg(i), combo->itemText(i));
+            }
+        }
+        EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "")
+            << (language == 0 ? "in Chinese" : "in English");
+    }
 }

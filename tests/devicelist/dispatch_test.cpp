@@ -273,14 +273,14 @@ TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
     EXPECT_EQ(Stages()["RepeatDelay"].asInt(), 3);
     auto* delayShown = Keyboard()->findChild<QLabel*>(QStringLiteral("repeat_delay_time_label1"));
     ASSERT_TRUE(delayShown);
-    EXPECT_TRUE(delayShown->text().endsWith(QStringLiteral("1000ms"))) << delayShown->text().toStdString();
+    EXPECT_EQ(delayShown->text(), QStringLiteral("重复延迟：1000 毫秒"));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Button(qPrintable(QStringLiteral("repeat_delay_check_%1").arg(i)))->isChecked(), i == 3) << i;
     // A language switch keeps the chosen delay in the label, in the new language.
     wnd->ApplyLanguage(1);
     EXPECT_EQ(delayShown->text(), QStringLiteral("Repeat delay: 1000ms"));
     wnd->ApplyLanguage(0);
-    EXPECT_TRUE(delayShown->text().endsWith(QStringLiteral("1000ms"))) << delayShown->text().toStdString();
+    EXPECT_EQ(delayShown->text(), QStringLiteral("重复延迟：1000 毫秒"));
 
     // The test box empties.
     auto* box = Keyboard()->findChild<QTextEdit*>(QStringLiteral("repeat_input_richedit"));
