@@ -13,6 +13,7 @@
 
 #include "devices/corvane_usb_device.h"
 #include "devices/keyboard_key_map.h"
+#include "devices/keyboard_key_memory.h"
 #include "devices/keyboard_light_engine.h"
 #include "devices/keyboard_settings_block.h"
 #include "devices/queued_write.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace orvid {
@@ -305,6 +307,13 @@ private:
     // First step of the load: the key table and key-light table, and the maps built from them.
     // True when the information block was read.
     bool ReadKeyTables();
+    // The maps from the tables read last, the records the key table was written with and the
+    // remembered key indices. Called with m_mapLock held.
+    void BuildMapsLocked();
+    // After the profile was loaded (UI thread): its key list is what the keyboard's table was last
+    // written with; the maps are built again with it, and the key indices they give are remembered
+    // in the data folder.
+    void LearnKeyPositions();
     // Reads the information block and keeps it; false when the read failed.
     bool ReadInfo(std::array<uint8_t, kInfoBlockSize>& info);
     // The keyboard's profile number and byte 17 from a profile event, then the page (UI thread).
@@ -373,6 +382,12 @@ private:
     KeyPositionMaps m_maps;
     std::vector<uint8_t> m_keyTable;
     std::vector<uint8_t> m_keyLightTable;
+    int m_tableKeyCount = 0; // the key count the maps were built with
+    // What the key table was written with last: the profile's list at the load, then each write's.
+    WrittenKeyRecords m_tableRecords;
+    // The key indices remembered for this keyboard (read from the data folder at the first load).
+    std::optional<KeyIndexMemory> m_keyMemory;
+    bool m_keyMemoryRead = false; // UI thread
     // What the keyboard's second table was given last; only the job queue touches it.
     std::vector<uint8_t> m_secondTable = std::vector<uint8_t>(kKeyTableBufferSize, 0);
 

@@ -2,10 +2,13 @@
 #include "devices/corvane_keyboard_device.h"
 
 #include "device_io/command_set.h"
+#include "macros/macro_store.h"
 #include "platform/trace.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_window.h"
 #include "platform/window_messages.h"
+#include "profiles/json_file_helper.h"
+#include "profiles/profile_document.h"
 #include "profiles/profile_list_file.h"
 
 #include <QMetaObject>
@@ -62,9 +65,61 @@ bool CCorvaneKeyboardDevice::ReadKeyTables()
         platform::tracef("键盘: 读取按键灯表失败 (%d)", lightResult);
     }
     if (m_keyTable.size() >= 3u * keyCount && m_keyLightTable.size() >= static_cast<size_t>(keyCount)) {
-        m_maps = BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount);
+        m_tableKeyCount = keyCount;
+        BuildMapsLocked();
     }
     return infoRead;
+}
+
+void CCorvaneKeyboardDevice::BuildMapsLocked()
+{
+    const int keyCount = m_tableKeyCount;
+    if (!KeyCountFits(keyCount) || m_keyTable.size() < 3u * keyCount ||
+        m_keyLightTable.size() < static_cast<size_t>(keyCount)) {
+        return;
+    }
+    const KeyIndexList* remembered = RememberedKeyIndices(m_keyMemory, m_keyLightTable.data(), keyCount);
+    m_maps =
+        BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount, m_tableRecords, remembered);
+}
+
+void CCorvaneKeyboardDevice::LearnKeyPositions()
+{
+    const QString folder = GetUserDataFolder();
+    const QString path = folder.isEmpty() ? QString() : folder + QString::fromLatin1(kKeyIndexMemoryFile);
+    JsonFileHelper json;
+    bool mayWrite = !path.isEmpty();
+    std::optional<KeyIndexMemory> stored;
+    if (!m_keyMemoryRead && mayWrite) {
+        // A file that cannot be used is kept as ".bak" before it is replaced.
+        stored = KeyIndexMemoryFromJson(ReadJsonForUpdate(json, path, &mayWrite));
+    }
+    CMacroStore macros;
+    macros.SetFolder(folder);
+    const int macroCount = macros.Count();
+    KeyIndexMemory learnt;
+    {
+        std::lock_guard lock(m_mapLock);
+        if (!m_keyMemoryRead) {
+            m_keyMemory = stored;
+            m_keyMemoryRead = true;
+        }
+        m_tableRecords = {m_keyList, macroCount};
+        if (!KeyCountFits(m_tableKeyCount)) {
+            return;
+        }
+        BuildMapsLocked();
+        learnt.lights.assign(m_keyLightTable.begin(), m_keyLightTable.begin() + m_tableKeyCount);
+        learnt.keyIndex = m_maps.keyIndex;
+        if (m_keyMemory == learnt) {
+            return;
+        }
+        m_keyMemory = learnt;
+    }
+    QString error;
+    if (mayWrite && !json.WriteJsonFile(path, KeyIndexMemoryToJson(learnt), &error)) {
+        platform::trace(QStringLiteral("键盘: 按键位置写入失败: ") + error);
+    }
 }
 
 void CCorvaneKeyboardDevice::ReadFromDevice()
@@ -88,6 +143,7 @@ void CCorvaneKeyboardDevice::ReadFromDevice()
 void CCorvaneKeyboardDevice::LoadFromDevice()
 {
     LoadProfile();
+    LearnKeyPositions();
     ApplySettingsRead();
     ApplyProfileToPage();
     StartLightThread();

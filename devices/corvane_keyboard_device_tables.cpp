@@ -107,6 +107,11 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
         const bool written = WholeWrite(m_channel, "写按键表", [&] {
             return writeKeyTable(m_channel, build.table.data(), profile);
         });
+        if (written) {
+            // A load that reads the table back finds the keys by what they were written with.
+            std::lock_guard lock(m_mapLock);
+            m_tableRecords = {assignments, macroCount};
+        }
         return infoRead && written;
     }));
     return 1;

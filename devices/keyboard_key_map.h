@@ -2,7 +2,8 @@
 //
 // The device knows its keys by N key indices: its key table holds the 3-byte code of each index,
 // its key-light table the light number of each index. The program knows 170 key positions, each
-// with a default code (default_key_table.h). A position finds its key index by its default code.
+// with a default code (default_key_table.h). A position finds its key index by its default code,
+// or, once the program wrote it another code, by the code it was written.
 #pragma once
 
 #include "devices/default_key_table.h"
@@ -39,10 +40,33 @@ constexpr bool KeyCountFits(int keyCount)
     return keyCount > 0 && keyCount <= kMaxKeyIndices;
 }
 
-// Position p gets the first key index k < keyCount whose 3 bytes in `keyTable` equal p's default
-// code, and then the light number at index k of `keyLightTable`. A key count that does not fit
-// gives empty maps.
-KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLightTable, int keyCount);
+// What the program last wrote to the key table: the main list's records and the number of macros
+// in the macro list then (BuildKeyTable).
+struct WrittenKeyRecords
+{
+    std::vector<KeyListEntry> records;
+    int macroCount = 0;
+};
+
+using KeyIndexList = std::array<uint8_t, kKeyboardKeyPositions>;
+
+// The key table the keyboard reads back is the one the program wrote, so a key given another code
+// no longer holds its default code. The positions find their key indices in two rounds:
+// 1. A position 0-125 whose record was written as something other than its default code (a macro
+//    as its place in the macro area, as BuildKeyTable writes it) looks for that code, unless the
+//    table shows it was not written: the code is in no entry, the index `remembered` for the
+//    position holds something else, or the table holds the position's default code where no
+//    other position's default or written code can be. It claims its remembered index, else the
+//    first unclaimed index holding the code; each index is claimed once.
+// 2. Every other position gets the first index not claimed in round 1 whose bytes equal its default
+//    code. Positions that share a default code share that index.
+// Each position with an index then gets the light number at that index of `keyLightTable`. With
+// every record at its default (or no records) this is the first index holding the default code. A
+// key count that does not fit gives empty maps. `remembered` only chooses among indices that hold
+// the same code; it may be null.
+KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLightTable, int keyCount,
+                                  const WrittenKeyRecords& written = {},
+                                  const KeyIndexList* remembered = nullptr);
 
 // The position whose key index is k; -1 when none.
 int PositionOfKeyIndex(const KeyPositionMaps& maps, int keyIndex);

@@ -1,14 +1,18 @@
 // Input: byte 0 the key count of the information block, byte 1 the number of macros and whether
 // (odd) the rest is also taken as macro events, then the bytes of a key table, a key-light table and
-// a settings block (zero-filled when short).
+// a settings block (zero-filled when short). The rest is also read as the key indices remembered in
+// the data folder (JSON text).
 #include "devices/keyboard_key_map.h"
+#include "devices/keyboard_key_memory.h"
 #include "devices/keyboard_macro_area.h"
 #include "devices/keyboard_settings_block.h"
 #include "macros/macro_event.h"
+#include "profiles/json_file_helper.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         }
         (void)CollectMacroNumbers(maps, list, data[1]);
+
+        // The written table read back, with the key indices remembered in the input's text.
+        std::optional<KeyIndexMemory> memory;
+        Json::Value value;
+        if (JsonFileHelper::ParseJsonText(std::string(rest.begin(), rest.end()), &value)) {
+            memory = KeyIndexMemoryFromJson(value);
+            if (memory && KeyIndexMemoryFromJson(KeyIndexMemoryToJson(*memory)) != memory) {
+                __builtin_trap();
+            }
+        }
+        const KeyPositionMaps again = BuildPositionMaps(build.table.data(), lights, keyCount, {list, data[1]},
+                                                        RememberedKeyIndices(memory, lights, keyCount));
+        for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+            const uint8_t k = again.keyIndex[static_cast<size_t>(p)];
+            if (k != kNoKeyIndex && (k >= keyCount || again.light[static_cast<size_t>(p)] != lights[k])) {
+                __builtin_trap();
+            }
+        }
     }
 
     std::vector<int> modes;

@@ -45,6 +45,15 @@ protected:
         return device;
     }
 
+    // A new device object for the same keyboard, as after a restart of the program or a re-plug.
+    void Replug()
+    {
+        keyboard.reset();
+        keyboard = MakeKeyboard();
+        ASSERT_TRUE(
+            OpenCommandChannel(*keyboard, CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 4)));
+    }
+
     // The whole load on this thread: the reads the tab runs on the job queue, then the rest.
     void Load()
     {

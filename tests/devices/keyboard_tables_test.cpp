@@ -6,6 +6,8 @@
 #include "platform/ui_language.h"
 #include "tests/devices/keyboard_fixture.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -151,6 +153,106 @@ TEST_F(KeyboardTables, WritingChangesOnlyTheIndicesOfPositionsUpTo125)
     expected[3 * a + 1] = 0x02;
     expected[3 * a + 2] = 0x05;
     EXPECT_EQ(sim.dump("keyboard", "keytable"), expected);
+}
+
+TEST_F(KeyboardTables, ReassignedKeysKeepTheirIndicesAfterAReload)
+{
+    WriteMacros({R"([])", R"([])", R"([])"});
+    Load();
+    const KeyPositionMaps factory = keyboard->GetPositionMaps();
+    const QString remembered = DataFolder() + QString::fromLatin1(kKeyIndexMemoryFile);
+    ASSERT_TRUE(QFile::exists(remembered));
+
+    struct Code
+    {
+        int position;
+        uint8_t type, data1, data2;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Code> assigned; // written, then the program starts again
+        bool keepRemembered;        // the key indices of the last load stay in the data folder
+        Code then;                  // the next write changes this key
+    };
+    // The cases that keep the remembered indices give F3 a code that an entry before F3's own
+    // holds too: Esc's, and 20 00 00.
+    ASSERT_EQ(factory.keyIndex[0], kEscIndex);
+    ASSERT_EQ(factory.keyIndex[3], kF3Index);
+    ASSERT_EQ(factory.keyIndex[18], kFirstEmptyIndex);
+    static_assert(kEscIndex < kF3Index && kFirstEmptyIndex < kF3Index);
+    const Case cases[] = {
+        {"a key types a code no key has", {{3, 0x20, 0x00, 0xE0}}, false, {3, 0x20, 0x00, 0x05}},
+        {"A and B swapped", {{64, 0x20, 0x00, 0x05}, {89, 0x20, 0x00, 0x04}}, false, {64, 0x20, 0x00, 0x06}},
+        {"macro keys, and a macro beyond the list",
+         {{1, 0x70, 2, 0}, {4, 0x71, 0, 0}, {5, 0x70, 5, 0}},
+         false,
+         {4, 0x20, 0x00, 0x07}},
+        {"two keys play one macro", {{1, 0x70, 2, 0}, {2, 0x70, 2, 0}}, true, {2, 0x20, 0x00, 0x07}},
+        {"a key is turned off", {{3, 0x20, 0x00, 0x00}}, true, {3, 0x20, 0x00, 0x04}},
+        {"a key types the code of a key with a lower index",
+         {{3, 0x20, 0x00, 0x29}},
+         true,
+         {0, 0x20, 0x00, 0x04}},
+    };
+    for (const Case& c : cases) {
+        // The profile still holds the last case's keys; the keyboard is back at its own table.
+        sim.run({"reset", "keyboard"});
+        Replug();
+        Load();
+        ASSERT_EQ(keyboard->GetPositionMaps().keyIndex, factory.keyIndex) << c.what;
+
+        std::vector<KeyListEntry> list = DefaultKeyList();
+        for (const Code& a : c.assigned) {
+            list[a.position] = Assign(a.position, a.type, a.data1, a.data2);
+        }
+        keyboard->SetKeyList(list);
+        ASSERT_TRUE(WriteAssignmentsAndWait()) << c.what;
+        std::vector<uint8_t> expected = sim.dump("keyboard", "keytable");
+
+        if (!c.keepRemembered) {
+            ASSERT_TRUE(QFile::remove(remembered)) << c.what;
+        }
+        Replug();
+        Load();
+        const KeyPositionMaps reloaded = keyboard->GetPositionMaps();
+        EXPECT_EQ(reloaded.keyIndex, factory.keyIndex) << c.what;
+        EXPECT_EQ(reloaded.light, factory.light) << c.what;
+
+        // The next write lands on the changed key's own index and nowhere else.
+        std::vector<KeyListEntry> next = keyboard->GetKeyList();
+        next[c.then.position] = Assign(c.then.position, c.then.type, c.then.data1, c.then.data2);
+        keyboard->SetKeyList(next);
+        ASSERT_TRUE(WriteAssignmentsAndWait()) << c.what;
+        const int k = factory.keyIndex[c.then.position];
+        expected[3 * k] = c.then.type;
+        expected[3 * k + 1] = c.then.data1;
+        expected[3 * k + 2] = c.then.data2;
+        EXPECT_EQ(sim.dump("keyboard", "keytable"), expected) << c.what;
+    }
+
+    // A keyboard back at its own table, with no key indices remembered: the profile's keys are not
+    // on it, and every key is found by its default code.
+    sim.run({"reset", "keyboard"});
+    ASSERT_TRUE(QFile::remove(remembered));
+    Replug();
+    Load();
+    EXPECT_EQ(keyboard->GetPositionMaps().keyIndex, factory.keyIndex);
+
+    // Remembered indices that cannot be read are kept aside before they are written again.
+    {
+        QFile file(remembered);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"KeyCount\": ");
+    }
+    Replug();
+    Load();
+    EXPECT_EQ(keyboard->GetPositionMaps().keyIndex, factory.keyIndex);
+    QFile kept(remembered + QStringLiteral(".bak"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"KeyCount\": "));
+    JsonFileHelper json;
+    EXPECT_EQ(json.ReadJsonFile(remembered)["KeyIndex"].size(), 170u);
 }
 
 TEST_F(KeyboardTables, TheSecondTableKeepsItsBytesForKeysLeftAtTheirDefault)
