@@ -175,8 +175,8 @@ TEST_F(KeyboardTables, ReassignedKeysKeepTheirIndicesAfterAReload)
         bool keepRemembered;        // the key indices of the last load stay in the data folder
         Code then;                  // the next write changes this key
     };
-    // The cases that keep the remembered indices give F3 a code that an entry before F3's own
-    // holds too: Esc's, and 20 00 00.
+    // Two cases that keep the remembered indices give F3 a code that an entry before F3's own holds
+    // too: Esc's, and 20 00 00. Without them F3 would take that entry's index.
     ASSERT_EQ(factory.keyIndex[0], kEscIndex);
     ASSERT_EQ(factory.keyIndex[3], kF3Index);
     ASSERT_EQ(factory.keyIndex[18], kFirstEmptyIndex);
