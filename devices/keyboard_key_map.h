@@ -62,8 +62,8 @@ using KeyIndexList = std::array<uint8_t, kKeyboardKeyPositions>;
 //    code. Positions that share a default code share that index.
 // Each position with an index then gets the light number at that index of `keyLightTable`. With
 // every record at its default (or no records) this is the first index holding the default code. A
-// key count that does not fit gives empty maps. `remembered` only chooses among indices that hold
-// the same code; it may be null.
+// key count that does not fit gives empty maps. `remembered` (may be null) holds the key index each
+// position had at the last load of the same keyboard.
 KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLightTable, int keyCount,
                                   const WrittenKeyRecords& written = {},
                                   const KeyIndexList* remembered = nullptr);
