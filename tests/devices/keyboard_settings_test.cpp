@@ -145,8 +145,8 @@ TEST_F(KeyboardSettingsBlockTest, ThePageShowsTheOptionsAndHandsBackWhatTheUserC
     QAbstractButton* winLock = AddOption(keyboard.get(), QStringLiteral("winlockflag_option"));
     auto* label = new QLabel(keyboard.get());
     label->setObjectName(QStringLiteral("repeat_delay_time_label1"));
-    CResourceManager::GetInstance().SetTexts(
-        {{QStringLiteral("Repeat_Delay_Time"), QStringLiteral("Delay ")}});
+    CResourceManager::GetInstance().SetTexts({{QStringLiteral("Repeat_Delay_Time"), QStringLiteral("Delay ")},
+                                              {QStringLiteral("Repeat_Delay_Unit"), QStringLiteral("ms")}});
     Load(); // the shipped profile: polling rate 3, delay 1, no lock
 
     struct Case
