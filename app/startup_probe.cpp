@@ -75,7 +75,7 @@ int PageTabOf(int page, int keyPage, int deviceClass)
 {
     switch (page) {
     case 1:
-        return 3; // macros
+        return deviceClass == 7 ? 8 : 3; // the headset's surround page, else macros
     case 2:
         return 5; // the mouse's pointer page
     case 3:

@@ -41,13 +41,17 @@ const TabVisibility kTabsByKind[] = {
 CDeviceProfileUI::~CDeviceProfileUI() = default;
 
 // A control of the device page around this control: the nearest enclosing container that holds
-// it, so that the tabs of another device's page are never touched.
+// it, up to the device page itself, so that the tabs of another device's page are never touched
+// (a headset's page has no macro tab, the keyboard's beside it has one).
 template <typename T> T* FindOnPage(const QWidget* self, const char* name)
 {
     const QString wanted = QString::fromLatin1(name);
     for (QWidget* w = self->parentWidget(); w; w = w->parentWidget()) {
         if (T* found = w->findChild<T*>(wanted)) {
             return found;
+        }
+        if (w->property("cls").toString() == QLatin1String("devicepage")) {
+            break;
         }
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
 #include "pages/device_key_button.h"
+#include "pages/device_profile_ui.h"
 #include "platform/settings_store.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
@@ -330,5 +331,44 @@ TEST_F(DeviceListTest, TheWindowWithItsDevicesShowsOnlyTheLanguageInUse)
         }
         EXPECT_EQ(wrong.join(QLatin1Char('\n')).toStdString(), "")
             << (language == 0 ? "in Chinese" : "in English");
+    }
+}
+
+// A device page's profile control marks the page tabs of its own page only: a tab its page lacks
+// (the headset has no macro or key tab) is not looked for on the keyboard's page beside it.
+TEST_F(DeviceListTest, PageTabsAreMarkedOnTheirOwnPageOnly)
+{
+    for (const char* device : {"keyboard", "headset"})
+        sim.run({"plug", device});
+    Open();
+    ASSERT_TRUE(WaitFor([&] {
+        return TabOf(DeviceClass::Keyboard) && TabOf(DeviceClass::Keyboard)->IsShown() &&
+               TabOf(DeviceClass::Headset) && TabOf(DeviceClass::Headset)->IsShown();
+    }));
+    auto marked = [](CCorvaneUSBDevice* device) {
+        QStringList names;
+        for (auto* tab : device->findChildren<QAbstractButton*>()) {
+            if (tab->objectName().endsWith(QLatin1String("_Op_tab")) && tab->isChecked())
+                names << tab->objectName();
+        }
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    CCorvaneUSBDevice* keyboard = DeviceOf(DeviceClass::Keyboard);
+    CCorvaneUSBDevice* headset = DeviceOf(DeviceClass::Headset);
+    auto* headsetProfile = qobject_cast<CDeviceProfileUI*>(headset->GetProfileControl());
+    ASSERT_TRUE(headsetProfile);
+    const std::string keyboardMarked = marked(keyboard);
+    ASSERT_EQ(keyboardMarked, "deng_Op_tab");
+    struct Case
+    {
+        int page;
+        const char* headsetMarked; // the tab the headset's page shows marked afterwards
+    };
+    const Case cases[] = {{8, "Virtual7.1_Op_tab"}, {2, "Virtual7.1_Op_tab"}, {3, "Virtual7.1_Op_tab"},
+                          {6, "6533_voice_Op_tab"}, {4, "6533_voice_Op_tab"}, {1, "deng_Op_tab"}};
+    for (const Case& c : cases) {
+        headsetProfile->SelectPageTab(c.page);
+        EXPECT_EQ(marked(headset), c.headsetMarked) << "page " << c.page;
+        EXPECT_EQ(marked(keyboard), keyboardMarked) << "page " << c.page;
     }
 }
