@@ -11,7 +11,8 @@
 // Stream/...: the music colour mode (30) with levels changing every 10 ms: the frames that reach
 // the simulator per second against the full-speed bound for a frame of 3 x N bytes (one packet per
 // 1 ms frame: 1000 / packets per frame), and, with another thread using the channel for a command
-// every 20 ms, the frame packets dropped because the channel was busy.
+// every 20 ms, the frame packets dropped because the channel was busy, against the packets of the
+// frames sent (by the timer and by the light thread, counted where they arrive).
 #include "devices/corvane_keyboard_device.h"
 #include "pages/device_key_button.h"
 #include "pages/select_panel.h"
@@ -243,17 +244,36 @@ uint64_t SimFrames(const std::string& folder)
     return 0;
 }
 
-size_t LoggedFramePackets(const std::string& folder)
+// The light frame packets the simulated keyboard received, and the frames they belong to. Frames
+// go out from the tab's timer and from the light thread (at new music input), so the frames sent
+// are counted where they arrive: a packet whose place in the frame (bytes 5-6) is not past the
+// previous packet's begins another frame. Two frames whose packets were left out where they meet
+// may count as one, and a frame that lost every packet is not seen: the drops are a lower bound.
+struct FramePackets
+{
+    size_t packets = 0;
+    size_t frames = 0;
+};
+
+FramePackets LoggedFramePackets(const std::string& folder)
 {
     const Json::Value reply = devsim::SendControl(folder, {"log", "keyboard", "--clear"});
-    size_t packets = 0;
+    FramePackets seen;
+    long lastPlace = -1;
     for (const Json::Value& e : reply["data"]["entries"]) {
-        const std::string hex = e["hex"].asString(); // "04 cs cs 12 ..."
-        if (e["dir"].asString() == "request" && hex.size() > 11 && hex.compare(9, 2, "12") == 0) {
-            ++packets;
+        const std::string hex = e["hex"].asString(); // "04 cs cs 12 ll aa aa ..."
+        if (e["dir"].asString() != "request" || hex.size() < 20 || hex.compare(9, 2, "12") != 0) {
+            continue;
         }
+        const long place =
+            std::stol(hex.substr(15, 2), nullptr, 16) | std::stol(hex.substr(18, 2), nullptr, 16) << 8;
+        if (lastPlace < 0 || place <= lastPlace) {
+            ++seen.frames;
+        }
+        lastPlace = place;
+        ++seen.packets;
     }
-    return packets;
+    return seen;
 }
 
 void Stream(benchmark::State& state)
@@ -308,13 +328,15 @@ void Stream(benchmark::State& state)
             load.join();
         }
         const double reached = double(SimFrames(bench.folder()) - before);
-        const double packets = double(LoggedFramePackets(bench.folder()));
+        const FramePackets sent = LoggedFramePackets(bench.folder());
+        const double expected = double(sent.frames) * packetsPerFrame;
         state.counters["frames_per_s"] = reached / seconds;
+        state.counters["frames_sent_per_s"] = double(sent.frames) / seconds;
         state.counters["timer_per_s"] = attempts / seconds;
         state.counters["usb_bound_per_s"] = 1000.0 / packetsPerFrame;
         state.counters["ratio_to_bound"] = reached / seconds / (1000.0 / packetsPerFrame);
-        state.counters["packets_dropped"] = attempts * packetsPerFrame - packets;
-        state.counters["dropped_share"] = 1.0 - packets / (attempts * packetsPerFrame);
+        state.counters["packets_dropped"] = expected - double(sent.packets);
+        state.counters["dropped_share"] = expected > 0 ? 1.0 - double(sent.packets) / expected : 0.0;
     }
     bench.SetMode(6, 2, 0);
 }
