@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,8 +37,10 @@ using orvid::test::WaitFor;
 namespace {
 
 // A 5 ms timer on the UI thread. Between two of its ticks the thread either worked (painting a page
-// shown again, laying it out) or waited; a wait is what a device that does not answer causes. The
-// heartbeat keeps the longest gap and the longest wait (the gap less the thread's CPU time in it).
+// shown again, laying it out), stood ready while other programs had the cores, or waited; a wait is
+// what a device that does not answer causes. The heartbeat keeps the longest gap and the longest wait
+// (the gap less the thread's CPU time and its time ready to run, both from the kernel's counters), so
+// a loaded machine does not count as a stall.
 class Heartbeat
 {
 public:
@@ -58,8 +61,14 @@ public:
     qint64 LongestWaitMs() const { return m_longestWait; }
 
 private:
+    // Time the thread ran plus the time it stood ready to run, in ms ("schedstat": ns on the CPU, ns
+    // waiting on a run queue, time slices). Without the file, CPU time alone.
     static qint64 ThreadCpuMs()
     {
+        std::ifstream stat("/proc/thread-self/schedstat");
+        unsigned long long onCpu = 0, ready = 0;
+        if (stat >> onCpu >> ready)
+            return static_cast<qint64>((onCpu + ready) / 1000000);
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -207,7 +216,7 @@ TEST_P(SilentDevice, WindowKeepsAnswering)
     c.trigger(sim, *wnd);
     // Long enough for every read of a plug-in, a load and a link switch to begin and wait.
     RunEvents(3000);
-    EXPECT_LT(heartbeat.LongestWaitMs(), 500) << "the window waited that long without answering (longest gap "
+    EXPECT_LT(heartbeat.LongestWaitMs(), 100) << "the window waited that long without answering (longest gap "
                                               << heartbeat.LongestGapMs() << " ms)";
     EXPECT_TRUE(c.seen(*this));
 }
@@ -292,7 +301,7 @@ TEST_F(ResponsiveTest, LongMacroWriteThroughTheReceiverLeavesTheWindowAnswering)
     std::optional<bool> written;
     keyboard->WriteAssignments([&written](bool took) { written = took; });
     EXPECT_TRUE(WaitFor([&] { return written.has_value(); }, 20000));
-    EXPECT_LT(heartbeat.LongestWaitMs(), 500) << "the window waited that long without answering (longest gap "
+    EXPECT_LT(heartbeat.LongestWaitMs(), 100) << "the window waited that long without answering (longest gap "
                                               << heartbeat.LongestGapMs() << " ms)";
     EXPECT_EQ(written, std::optional<bool>(true));
     EXPECT_EQ(sim.dump("keyboard", "macro", 0, area.size()), area);
