@@ -169,6 +169,14 @@ CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
     connect(this, &QAbstractButton::toggled, this, [this] { repaintPicture(); });
 }
 
+CDeviceKeyButtonUI::~CDeviceKeyButtonUI()
+{
+    if (m_glowUnder && m_glowUnder->m_coveringKey == this)
+        m_glowUnder->m_coveringKey = nullptr;
+    if (m_coveringKey && m_coveringKey->m_glowUnder == this)
+        m_coveringKey->m_glowUnder = nullptr;
+}
+
 void CDeviceKeyButtonUI::SetLight(quint32 colour, int brightness, bool shown)
 {
     m_lightColour = colour;
@@ -186,7 +194,7 @@ bool CDeviceKeyButtonUI::RepaintIfChanged()
     m_shownLight = m_lightShown;
     // A glow under an opaque key is drawn by that key: only the key repaints, on the layer that
     // draws it when there is one.
-    (m_coveringKey ? m_coveringKey.data() : this)->repaintPicture();
+    (m_coveringKey ? m_coveringKey : this)->repaintPicture();
     return true;
 }
 
@@ -202,7 +210,7 @@ void CDeviceKeyButtonUI::repaintPicture()
 int CDeviceKeyButtonUI::pointerState() const
 {
     return (isDown() ? 1 : 0) | (underMouse() ? 2 : 0) | (isChecked() ? 4 : 0) | (isEnabled() ? 8 : 0) |
-           (hasFocus() ? 16 : 0);
+           (focused() ? 16 : 0);
 }
 
 bool CDeviceKeyButtonUI::event(QEvent* event)
@@ -397,20 +405,43 @@ CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal dpr) const
     look.keyUnset = m_keyUnsetHidden;
     look.rubber = m_rubberSelected;
     look.checked = isChecked();
-    look.focus = hasFocus();
+    look.focus = focused();
     if (cap) {
         look.down = isDown();
         look.hover = underMouse();
         look.text = text();
         look.font = font();
     }
-    if (const CDeviceKeyButtonUI* glow = m_glowUnder.data()) {
+    if (const CDeviceKeyButtonUI* glow = m_glowUnder) {
         look.glow = true;
         look.glowColour = glow->m_lightColour;
         look.glowBrightness = glow->m_lightBrightness;
         look.glowShown = glow->m_lightShown;
     }
     return look;
+}
+
+bool CDeviceKeyButtonUI::LooksApartFromLights(const Look& look, qreal dpr) const
+{
+    // The same fields as CurrentLook and Look::SameApartFromLights.
+    const auto same = [](const QString& a, const QString& b) {
+        return a.constData() == b.constData() ? a.size() == b.size() : a == b;
+    };
+    const QRect g = geometry();
+    if (g.topLeft() != look.at || g.size() != look.size || dpr != look.dpr || m_keySetHidden != look.keySet ||
+        m_keyUnsetHidden != look.keyUnset || m_rubberSelected != look.rubber || isChecked() != look.checked ||
+        focused() != look.focus || (m_glowUnder != nullptr) != look.glow || !same(m_shape, look.shape))
+        return false;
+    if (!m_capShape)
+        return true; // neither look holds the text or the pointer
+    return isDown() == look.down && underMouse() == look.hover && same(text(), look.text) && font() == look.font;
+}
+
+bool CDeviceKeyButtonUI::focused() const
+{
+    // hasFocus() without its walk up to the window: the buttons have no focus proxy and are never
+    // shown through a graphics proxy.
+    return focusProxy() ? hasFocus() : QApplication::focusWidget() == this;
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)
@@ -447,7 +478,7 @@ void CDeviceKeyButtonUI::paintBodyUnder(QPainter& p)
 
 KeyLightPlanes CDeviceKeyButtonUI::makePlanes(qreal dpr)
 {
-    CDeviceKeyButtonUI* glow = m_glowUnder.data();
+    CDeviceKeyButtonUI* glow = m_glowUnder;
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     const auto draw = [&](int legendBrightness, quint32 glowColour) {
         m_lightColour = 0;
@@ -472,6 +503,9 @@ KeyLightPlanes CDeviceKeyButtonUI::makePlanes(qreal dpr)
     const QImage base = draw(0, 0);            // black light at no brightness: legend unlit
     const QImage legendBlack = draw(255, 0);   // black light at full brightness: legend black
     const QImage glowWhite = draw(0, 0xFFFFFF);
+    m_noLegend = true;
+    const QImage blank = draw(0, 0);
+    m_noLegend = false;
     glow->m_forceLitGlow = false;
     m_lightColour = colour;
     m_lightBrightness = brightness;
@@ -479,19 +513,23 @@ KeyLightPlanes CDeviceKeyButtonUI::makePlanes(qreal dpr)
     glow->m_lightColour = glowColour;
     glow->m_lightBrightness = glowBrightness;
     glow->m_lightShown = glowShown;
-    return MakeKeyLightPlanes(base, legendBlack, glowWhite, skin::kLegendUnlit);
+    return MakeKeyLightPlanes(base, legendBlack, glowWhite, blank, skin::kLegendUnlit);
 }
 
-bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force)
+bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force,
+                                       bool lightsElsewhere)
 {
     const qreal dpr = frame.devicePixelRatio();
-    Look look = CurrentLook(dpr);
-    if (!force && generation == m_frameGeneration && look == m_frameLook)
-        return false;
-    CDeviceKeyButtonUI* glow = m_glowUnder.data();
+    CDeviceKeyButtonUI* glow = m_glowUnder;
     const QColor glowLit = glow ? glow->DrawnLightColour() : QColor();
     const bool composed = glow && m_keyShape && m_lightImage.isEmpty() &&
                           glow->m_lightImage.isEmpty() && glow->m_lightShown && glowLit.rgb() != qRgb(0, 0, 0);
+    if (composed && lightsElsewhere && m_composedElsewhere && m_planes.IsValid() &&
+        LooksApartFromLights(m_planesLook, dpr))
+        return false; // composed where the layer paints, from the planes it has
+    Look look = CurrentLook(dpr);
+    if (!force && generation == m_frameGeneration && look == m_frameLook)
+        return false;
     if (composed) {
         // The planes depend on the look but not on the lights.
         bool whole = force || generation != m_frameGeneration || !m_frameComposed;
@@ -499,6 +537,13 @@ bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generat
             m_planes = makePlanes(dpr);
             m_planesLook = look;
             whole = true;
+        }
+        if (lightsElsewhere) {
+            // Composed where the layer paints; the frame no longer shows the key.
+            m_frameGeneration = 0;
+            m_frameComposed = false;
+            m_composedElsewhere = true;
+            return false;
         }
         // The frame shows the key from the same planes: only the pixels a light moves change.
         ComposeKeyLight(m_planes, LegendColour(), skin::kLegendUnlit, glowLit, frame,
@@ -513,7 +558,16 @@ bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generat
     m_frameLook = std::move(look);
     m_frameGeneration = generation;
     m_frameComposed = composed;
+    m_composedElsewhere = false;
     return true;
+}
+
+void CDeviceKeyButtonUI::ComposeInto(QImage& target, QPoint at, const QRect& clip) const
+{
+    if (!m_composedElsewhere || !m_glowUnder)
+        return;
+    ComposeKeyLight(m_planes, LegendColour(), skin::kLegendUnlit, m_glowUnder->DrawnLightColour(), target, at,
+                    true, clip);
 }
 
 void CDeviceKeyButtonUI::PaintPicture(QPainter& p, qreal dpr)
@@ -521,7 +575,7 @@ void CDeviceKeyButtonUI::PaintPicture(QPainter& p, qreal dpr)
     m_paintDpr = dpr;
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setRenderHint(QPainter::Antialiasing);
-    if (CDeviceKeyButtonUI* glow = m_glowUnder.data()) {
+    if (CDeviceKeyButtonUI* glow = m_glowUnder) {
         glow->m_paintDpr = dpr;
         glow->paintGlow(p, r, false);
     }
@@ -551,7 +605,7 @@ void CDeviceKeyButtonUI::paintKey(QPainter& p, const QRectF& outer)
     const bool down = isDown() || isChecked();
     // The cap is the same for every key of a size: drawn once, then copied.
     p.drawImage(QPointF(0, 0), CapPicture(size(), m_paintDpr, down, underMouse()));
-    if (text().isEmpty())
+    if (text().isEmpty() || m_noLegend)
         return;
     // The legend's lines are laid out once per text, font and size; a new light only recolours them.
     const QRectF face = CapFace(r);
@@ -642,7 +696,7 @@ void CDeviceKeyButtonUI::paintMarks(QPainter& p, const QRectF& r)
         p.setBrush(m_rubberSelected ? QColor(0x3E, 0xA6, 0xFF, 40) : QColor(Qt::transparent));
         p.drawRoundedRect(body.adjusted(-1, -1, 1, 1), 6, 6);
     }
-    if (hasFocus())
+    if (focused())
         paintFocus(p, r);
 }
 

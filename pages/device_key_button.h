@@ -33,6 +33,7 @@ public:
     static constexpr const char* kClassName = "DeviceKeyButton";
 
     explicit CDeviceKeyButtonUI(QWidget* parent = nullptr);
+    ~CDeviceKeyButtonUI() override;
 
     QString GetClass() const { return QString::fromLatin1(kClassName); }
 
@@ -64,7 +65,14 @@ public:
     // its device pixel ratio) at `at`, unless the frame of that `generation` shows it already as
     // it looks now or `force`; true when it drew. A lit key with its glow is composed from its
     // light planes (see KeyLightPlanes), anything else painted.
-    bool DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force);
+    // With `lightsElsewhere`, a lit key composed from its planes is left out of `frame` (which no
+    // longer shows it): its planes are brought up to date, it returns false and ComposedElsewhere()
+    // tells the layer to compose it with ComposeInto where it paints.
+    bool DrawIntoFrame(QImage& frame, QPoint at, quint64 generation, bool force, bool lightsElsewhere = false);
+    bool ComposedElsewhere() const { return m_composedElsewhere; }
+    // Writes the key of ComposedElsewhere() in its lights into `target` (32-bit, at the pixel ratio
+    // of the last frame), its top left pixel at `at`, only inside `clip`.
+    void ComposeInto(QImage& target, QPoint at, const QRect& clip) const;
 
     // 0 shows the mark, anything else hides it; repaints when the value changed.
     void SetKeySetHidden(int hidden);
@@ -161,6 +169,10 @@ private:
     };
     Look CurrentLook() const { return CurrentLook(devicePixelRatioF()); }
     Look CurrentLook(qreal dpr) const;
+    // CurrentLook(dpr).SameApartFromLights(look), without making the look (a new light is the
+    // common change: it should cost little).
+    bool LooksApartFromLights(const Look& look, qreal dpr) const;
+    bool focused() const;
     void updateOpaque();
     // The panel's body where the button lies, at the painter's origin.
     void paintBodyUnder(QPainter& p);
@@ -206,8 +218,10 @@ private:
     QFont m_legendFont;
     std::vector<QStaticText> m_legendLines;
     qreal m_legendLineHeight = 0;
-    QPointer<CDeviceKeyButtonUI> m_glowUnder;   // drawn by this key
-    QPointer<CDeviceKeyButtonUI> m_coveringKey; // the key that draws this glow
+    // The pair of a key and the glow it draws, each cleared when the other goes (plain pointers:
+    // every frame of the lights follows them).
+    CDeviceKeyButtonUI* m_glowUnder = nullptr;   // drawn by this key
+    CDeviceKeyButtonUI* m_coveringKey = nullptr; // the key that draws this glow
     QPointer<CKeyPictureLayer> m_layer;         // the layer that draws this button
     qreal m_paintDpr = 1;                       // of the paint running
     int m_drawnPointerState = 0;                // pointerState() as the layer last heard of it
@@ -219,6 +233,8 @@ private:
     Look m_frameLook;
     quint64 m_frameGeneration = 0;
     bool m_frameComposed = false; // from the planes
+    bool m_composedElsewhere = false; // left out of the frame, composed where the layer paints
+    bool m_noLegend = false;          // drawn without its legend (for the light planes)
 };
 
 } // namespace orvid

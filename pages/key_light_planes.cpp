@@ -17,20 +17,20 @@ uint8_t Clamp8(int v)
     return uint8_t(std::clamp(v, 0, 255));
 }
 
-// The one copy of `runs` shared by every key that has the same. The copies in use are kept; one
+// The one copy of `value` shared by every key that has the same. The copies in use are kept; one
 // that no key holds any more is dropped at the next look-up.
-std::shared_ptr<const KeyLightPlanes::GlowRuns> SharedGlowRuns(KeyLightPlanes::GlowRuns runs)
+template <typename T>
+std::shared_ptr<const T> Shared(T value)
 {
-    using Runs = KeyLightPlanes::GlowRuns;
     static std::mutex lock;
-    static std::vector<std::weak_ptr<const Runs>> kept;
+    static std::vector<std::weak_ptr<const T>> kept;
     const std::lock_guard guard(lock);
-    std::erase_if(kept, [](const std::weak_ptr<const Runs>& w) { return w.expired(); });
-    for (const std::weak_ptr<const Runs>& w : kept) {
-        if (std::shared_ptr<const Runs> same = w.lock(); same && *same == runs)
+    std::erase_if(kept, [](const std::weak_ptr<const T>& w) { return w.expired(); });
+    for (const std::weak_ptr<const T>& w : kept) {
+        if (std::shared_ptr<const T> same = w.lock(); same && *same == value)
             return same;
     }
-    auto shared = std::make_shared<const Runs>(std::move(runs));
+    auto shared = std::make_shared<const T>(std::move(value));
     kept.push_back(shared);
     return shared;
 }
@@ -38,94 +38,60 @@ std::shared_ptr<const KeyLightPlanes::GlowRuns> SharedGlowRuns(KeyLightPlanes::G
 } // namespace
 
 KeyLightPlanes MakeKeyLightPlanes(const QImage& base, const QImage& legendBlack, const QImage& glowWhite,
-                                  const QColor& unlitLegend)
+                                  const QImage& blank, const QColor& unlitLegend)
 {
     KeyLightPlanes planes;
-    if (base.isNull() || base.size() != legendBlack.size() || base.size() != glowWhite.size())
+    if (base.isNull() || base.size() != legendBlack.size() || base.size() != glowWhite.size() ||
+        base.size() != blank.size())
         return planes;
     const QImage a = base.convertToFormat(QImage::Format_RGB32);
     const QImage l = legendBlack.convertToFormat(QImage::Format_RGB32);
     const QImage g = glowWhite.convertToFormat(QImage::Format_RGB32);
+    const QImage b = blank.convertToFormat(QImage::Format_RGB32);
     const int w = a.width();
     const int h = a.height();
-    const size_t n = size_t(w) * size_t(h);
-    planes.red.resize(n);
-    planes.green.resize(n);
-    planes.blue.resize(n);
-    planes.legendCover.resize(n);
-    planes.glowCover.resize(n);
     // The legend's cover is read from the channel where the unlit legend is brightest (the most
     // levels between it and black).
     const int unlit[3] = {unlitLegend.red(), unlitLegend.green(), unlitLegend.blue()};
     const int strongest = int(std::max_element(unlit, unlit + 3) - unlit);
     const int shift = 16 - 8 * strongest; // of that channel in a 32-bit RGB pixel
+    KeyLightPlanes::Shape shape;
+    shape.plain.reserve(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y) {
         const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* pl = reinterpret_cast<const QRgb*>(l.constScanLine(y));
         const auto* pg = reinterpret_cast<const QRgb*>(g.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            planes.red[i] = uint8_t(qRed(pa[x]));
-            planes.green[i] = uint8_t(qGreen(pa[x]));
-            planes.blue[i] = uint8_t(qBlue(pa[x]));
-            const int fell = int(pa[x] >> shift & 0xFF) - int(pl[x] >> shift & 0xFF);
-            planes.legendCover[i] = unlit[strongest] > 0 ? Clamp8(fell * 255 / unlit[strongest]) : 0;
-            // The glow's light adds to every channel alike; the largest rise is the least clipped.
-            const int rise = std::max({qRed(pg[x]) - qRed(pa[x]), qGreen(pg[x]) - qGreen(pa[x]),
-                                       qBlue(pg[x]) - qBlue(pa[x])});
-            planes.glowCover[i] = Clamp8(rise);
-        }
-    }
-    KeyLightPlanes::GlowRuns glow;
-    for (int y = 0; y < h; ++y) {
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         bool inRun = false;
         for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            const uint8_t l = planes.legendCover[i];
-            const uint8_t c = planes.glowCover[i];
-            const uint32_t base = 0xFF000000u | uint32_t(planes.red[i]) << 16 | uint32_t(planes.green[i]) << 8 |
-                                  planes.blue[i];
-            if (l != 0)
-                planes.legendPixels.push_back({base, uint16_t(x), uint16_t(y), l, c});
-            if (l != 0 || c == 0) {
+            const uint32_t px = 0xFF000000u | pa[x];
+            shape.plain.push_back(0xFF000000u | pb[x]);
+            const int fell = int(pa[x] >> shift & 0xFF) - int(pl[x] >> shift & 0xFF);
+            const uint8_t lc = unlit[strongest] > 0 ? Clamp8(fell * 255 / unlit[strongest]) : 0;
+            // The glow's light adds to every channel alike; the largest rise is the least clipped.
+            const uint8_t c = Clamp8(std::max({qRed(pg[x]) - qRed(pa[x]), qGreen(pg[x]) - qGreen(pa[x]),
+                                               qBlue(pg[x]) - qBlue(pa[x])}));
+            if (lc != 0 || (c == 0 && px != shape.plain.back()))
+                planes.legendPixels.push_back({px, uint16_t(x), uint16_t(y), lc, c});
+            if (lc != 0 || c == 0) {
                 inRun = false;
                 continue;
             }
             if (!inRun)
-                glow.runs.push_back({uint16_t(x), uint16_t(y), 0, uint32_t(glow.base.size())});
+                shape.runs.push_back({uint16_t(x), uint16_t(y), 0, uint32_t(shape.base.size())});
             inRun = true;
-            ++glow.runs.back().length;
-            glow.base.push_back(base);
+            ++shape.runs.back().length;
+            shape.base.push_back(px);
             // x / 255 taken as (x + x / 128) / 256.
-            glow.cover.push_back(uint16_t(c + (c >> 7)));
+            shape.cover.push_back(uint16_t(c + (c >> 7)));
         }
     }
-    planes.glow = SharedGlowRuns(std::move(glow));
+    planes.shape = Shared(std::move(shape));
     planes.pixels = QSize(w, h);
     return planes;
 }
 
 namespace {
-
-// One run of a row: the base plus what the lights add.
-void ComposeRun(const KeyLightPlanes& planes, size_t row, int x0, int x1, const int add[6], uint32_t* __restrict dst)
-{
-    const uint8_t* __restrict r = planes.red.data() + row;
-    const uint8_t* __restrict g = planes.green.data() + row;
-    const uint8_t* __restrict b = planes.blue.data() + row;
-    const uint8_t* __restrict lc = planes.legendCover.data() + row;
-    const uint8_t* __restrict gc = planes.glowCover.data() + row;
-    const int lr = add[0], lg = add[1], lb = add[2], gr = add[3], gg = add[4], gb = add[5];
-    for (int x = x0; x < x1; ++x) {
-        const int l = lc[x];
-        const int c = gc[x];
-        // x / 255 as (x * 257 + 32768) >> 16, exact enough for 8-bit results.
-        const int nr = std::clamp(int(r[x]) + (((l * lr + c * gr) * 257 + 32768) >> 16), 0, 255);
-        const int ng = std::clamp(int(g[x]) + (((l * lg + c * gg) * 257 + 32768) >> 16), 0, 255);
-        const int nb = std::clamp(int(b[x]) + (((l * lb + c * gb) * 257 + 32768) >> 16), 0, 255);
-        dst[x] = 0xFF000000u | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
-    }
-}
 
 // A run of glow pixels lit: each channel of the base plus cover * light / 256, at most 255.
 void LightRun(const uint32_t* __restrict base, const uint16_t* __restrict cover, int n, uint32_t glowRgb,
@@ -171,59 +137,128 @@ void LightRun(const uint32_t* __restrict base, const uint16_t* __restrict cover,
 
 } // namespace
 
+namespace {
+
+using Shape = KeyLightPlanes::Shape;
+
+// The runs of `shape` lit in `glowRgb`, clipped to columns x0-x1 and rows y0-y1 of the key, into
+// `pixels` (`stride` pixels a row), the key's top left pixel at `key`.
+void LightRuns(const Shape& shape, uint32_t glowRgb, int x0, int x1, int y0, int y1, uint32_t* pixels,
+               qsizetype key, qsizetype stride)
+{
+    for (const Shape::Run& run : shape.runs) {
+        if (run.y < y0 || run.y >= y1)
+            continue;
+        const int from = std::max<int>(run.x, x0);
+        const int to = std::min<int>(run.x + run.length, x1);
+        if (from >= to)
+            continue;
+        const size_t first = run.first + size_t(from - run.x);
+        LightRun(shape.base.data() + first, shape.cover.data() + first, to - from, glowRgb,
+                 pixels + (key + qsizetype(run.y) * stride + from));
+    }
+}
+
+// The key's plain picture with its ring lit in `glowRgb` when an earlier key was composed in that
+// colour too (the same colour twice in a row: an effect lighting many keys alike), else none.
+const uint32_t* LitPlain(const Shape& shape, uint32_t glowRgb, int w, int h)
+{
+    if (shape.litValid && shape.litColour == glowRgb)
+        return shape.lit.data();
+    if (!shape.lastValid || shape.lastColour != glowRgb) {
+        shape.lastColour = glowRgb;
+        shape.lastValid = true;
+        return nullptr;
+    }
+    shape.lit = shape.plain;
+    LightRuns(shape, glowRgb, 0, w, 0, h, shape.lit.data(), 0, w);
+    shape.litColour = glowRgb;
+    shape.litValid = true;
+    return shape.lit.data();
+}
+
+// The legend's pixels lit: each its base plus what both lights add there, (x * 257 + 32768) >> 16
+// of legendCover * legend add + glowCover * glow, saturated. `inside` (x0, x1, y0, y1) clips them
+// unless it holds the whole key.
+void LightLegend(const std::vector<KeyLightPlanes::LegendPixel>& legend, const int add[6], uint32_t* pixels,
+                 qsizetype key, qsizetype stride, const int inside[4], bool whole)
+{
+#if defined(__SSE2__)
+    // Blue, green, red, alpha in 32-bit lanes, each sum in one multiply-add of 16-bit pairs.
+    const __m128i lights = _mm_setr_epi16(short(add[2]), short(add[5]), short(add[1]), short(add[4]),
+                                          short(add[0]), short(add[3]), 0, 0);
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i zero = _mm_setzero_si128();
+    const auto lit = [&](const KeyLightPlanes::LegendPixel& m) {
+        const __m128i covers = _mm_set1_epi32(int(m.legendCover) | int(m.glowCover) << 16);
+        const __m128i sum = _mm_madd_epi16(covers, lights);
+        const __m128i scaled = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(sum, 8), sum), half), 16);
+        const __m128i base = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(m.base)), zero), zero);
+        const __m128i words = _mm_packs_epi32(_mm_add_epi32(base, scaled), zero);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+    };
+#else
+    const auto lit = [&](const KeyLightPlanes::LegendPixel& m) {
+        const int l = m.legendCover;
+        const int c = m.glowCover;
+        const auto channel = [&](int shift, int la, int ga) {
+            return uint32_t(std::clamp(int(m.base >> shift & 0xFF) + (((l * la + c * ga) * 257 + 32768) >> 16), 0, 255))
+                   << shift;
+        };
+        return 0xFF000000u | channel(16, add[0], add[3]) | channel(8, add[1], add[4]) | channel(0, add[2], add[5]);
+    };
+#endif
+    if (whole) {
+        for (const KeyLightPlanes::LegendPixel& m : legend)
+            pixels[key + qsizetype(m.y) * stride + m.x] = lit(m);
+        return;
+    }
+    for (const KeyLightPlanes::LegendPixel& m : legend) {
+        if (m.x >= inside[0] && m.x < inside[1] && m.y >= inside[2] && m.y < inside[3])
+            pixels[key + qsizetype(m.y) * stride + m.x] = lit(m);
+    }
+}
+
+} // namespace
+
 void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
-                     const QColor& glow, QImage& out, QPoint at, bool whole)
+                     const QColor& glow, QImage& out, QPoint at, bool whole, const QRect& clip)
 {
     if (!planes.IsValid() || out.depth() != 32)
         return;
+    const QRect inside = clip.isEmpty() ? out.rect() : clip & out.rect();
     const int w = planes.pixels.width();
-    const int xMin = std::max(0, -at.x());
-    const int xMax = std::min(w, out.width() - at.x());
-    const int yMin = std::max(0, -at.y());
-    const int yMax = std::min(planes.pixels.height(), out.height() - at.y());
+    const int h = planes.pixels.height();
+    const int xMin = std::max(0, inside.left() - at.x());
+    const int xMax = std::min(w, inside.right() + 1 - at.x());
+    const int yMin = std::max(0, inside.top() - at.y());
+    const int yMax = std::min(h, inside.bottom() + 1 - at.y());
     if (xMin >= xMax || yMin >= yMax)
         return;
     // What the legend's light adds to the unlit legend (may be less: a dim light darkens it), and
     // the glow's light.
     const int add[6] = {legend.red() - unlitLegend.red(), legend.green() - unlitLegend.green(),
                         legend.blue() - unlitLegend.blue(), glow.red(), glow.green(), glow.blue()};
-    const auto line = [&](int y) { return reinterpret_cast<uint32_t*>(out.scanLine(at.y() + y)) + at.x(); };
-    if (whole) {
-        for (int y = yMin; y < yMax; ++y)
-            ComposeRun(planes, size_t(y) * size_t(w), xMin, xMax, add, line(y));
-        return;
-    }
+    const uint32_t glowRgb = uint32_t(add[3]) << 16 | uint32_t(add[4]) << 8 | uint32_t(add[5]);
     const qsizetype stride = out.bytesPerLine() / 4;
-    const qsizetype origin = qsizetype(at.y()) * stride + at.x();
     uint32_t* const pixels = reinterpret_cast<uint32_t*>(out.bits());
-    const int lr = add[0], lg = add[1], lb = add[2], gr = add[3], gg = add[4], gb = add[5];
-    const auto outside = [&](int x, int y) { return x < xMin || x >= xMax || y < yMin || y >= yMax; };
-
-    // The glow's runs, clipped to `out`.
-    const uint32_t glowRgb = uint32_t(gr) << 16 | uint32_t(gg) << 8 | uint32_t(gb);
-    const KeyLightPlanes::GlowRuns& runs = *planes.glow;
-    for (const KeyLightPlanes::GlowRuns::Run& run : runs.runs) {
-        if (run.y < yMin || run.y >= yMax)
-            continue;
-        const int x0 = std::max<int>(run.x, xMin);
-        const int x1 = std::min<int>(run.x + run.length, xMax);
-        if (x0 >= x1)
-            continue;
-        const size_t first = run.first + size_t(x0 - run.x);
-        LightRun(runs.base.data() + first, runs.cover.data() + first, x1 - x0, glowRgb,
-                 pixels + origin + qsizetype(run.y) * stride + x0);
+    const qsizetype key = qsizetype(at.y()) * stride + at.x(); // the key's top left pixel
+    const Shape& shape = *planes.shape;
+    bool ringLit = false;
+    if (whole) {
+        // The plain key first, with its ring lit when that is kept; the key's own pixels over it.
+        const uint32_t* lit = LitPlain(shape, glowRgb, w, h);
+        const uint32_t* from = lit ? lit : shape.plain.data();
+        for (int y = yMin; y < yMax; ++y)
+            std::memcpy(pixels + (key + qsizetype(y) * stride + xMin), from + size_t(y) * size_t(w) + size_t(xMin),
+                        size_t(xMax - xMin) * sizeof(uint32_t));
+        ringLit = lit != nullptr;
     }
+    if (!ringLit)
+        LightRuns(shape, glowRgb, xMin, xMax, yMin, yMax, pixels, key, stride);
     // The legend's pixels, where a dim light takes from the unlit legend.
-    for (const KeyLightPlanes::LegendPixel& m : planes.legendPixels) {
-        if (outside(m.x, m.y))
-            continue;
-        const int l = m.legendCover;
-        const int c = m.glowCover;
-        const int nr = std::clamp(int(m.base >> 16 & 0xFF) + (((l * lr + c * gr) * 257 + 32768) >> 16), 0, 255);
-        const int ng = std::clamp(int(m.base >> 8 & 0xFF) + (((l * lg + c * gg) * 257 + 32768) >> 16), 0, 255);
-        const int nb = std::clamp(int(m.base & 0xFF) + (((l * lb + c * gb) * 257 + 32768) >> 16), 0, 255);
-        pixels[origin + qsizetype(m.y) * stride + m.x] = 0xFF000000u | uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb);
-    }
+    const int inside4[4] = {xMin, xMax, yMin, yMax};
+    LightLegend(planes.legendPixels, add, pixels, key, stride, inside4, xMin == 0 && yMin == 0 && xMax == w && yMax == h);
 }
 
 } // namespace orvid

@@ -4,10 +4,12 @@
 #include "pages/select_panel.h"
 #include "pages/skin_colours.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvid {
 
@@ -24,13 +26,20 @@ CKeyPictureLayer::CKeyPictureLayer(CSelectPanelUI* panel) : QWidget(panel), m_pa
 
 void CKeyPictureLayer::Cover(const QRect& area, std::vector<CDeviceKeyButtonUI*> buttons)
 {
-    m_buttons.assign(buttons.begin(), buttons.end());
+    for (CDeviceKeyButtonUI* button : m_buttons)
+        if (button)
+            disconnect(button, &QObject::destroyed, this, nullptr);
+    m_buttons = std::move(buttons);
+    for (CDeviceKeyButtonUI*& button : m_buttons)
+        connect(button, &QObject::destroyed, this, [this, gone = button] {
+            std::replace(m_buttons.begin(), m_buttons.end(), gone, static_cast<CDeviceKeyButtonUI*>(nullptr));
+        });
     m_drawn.assign(m_buttons.size(), false);
     m_frame = QImage(); // the buttons or the place changed: drawn afresh
     m_overlapping = false;
-    for (size_t i = 0; i < buttons.size() && !m_overlapping; ++i)
-        for (size_t j = i + 1; j < buttons.size() && !m_overlapping; ++j)
-            m_overlapping = buttons[i]->geometry().intersects(buttons[j]->geometry());
+    for (size_t i = 0; i < m_buttons.size() && !m_overlapping; ++i)
+        for (size_t j = i + 1; j < m_buttons.size() && !m_overlapping; ++j)
+            m_overlapping = m_buttons[i]->geometry().intersects(m_buttons[j]->geometry());
     if (m_buttons.empty() || area.isEmpty()) {
         hide();
         return;
@@ -65,6 +74,85 @@ void CKeyPictureLayer::updatePending()
     m_pending.clear();
 }
 
+namespace {
+
+// The rectangles of a region, which lie in bands down the region (a band's rectangles share their
+// top and bottom, left to right), and those of them that meet a rectangle.
+class BandedRects
+{
+public:
+    explicit BandedRects(const QRegion& region) : m_rects(region.begin(), region.end()) {}
+    template <typename Visit>
+    void forEachMeeting(const QRect& r, Visit visit) const
+    {
+        auto it = std::partition_point(m_rects.begin(), m_rects.end(),
+                                       [&](const QRect& band) { return band.bottom() < r.top(); });
+        for (; it != m_rects.end() && it->top() <= r.bottom(); ++it) {
+            if (it->intersects(r))
+                visit(*it & r);
+        }
+    }
+    bool meets(const QRect& r) const
+    {
+        bool met = false;
+        forEachMeeting(r, [&](const QRect&) { met = true; });
+        return met;
+    }
+    const std::vector<QRect>& rects() const { return m_rects; }
+
+private:
+    std::vector<QRect> m_rects;
+};
+
+// What a paint may write pixels into directly: the image under the painter, when it is a raster
+// image of 32-bit pixels that holds the layer's pixels one to one (scaled by the layer's pixel
+// ratio, moved by whole pixels). `clip` is where the paint may write, in the image's pixels.
+struct DirectTarget
+{
+    QImage* image = nullptr;
+    QPoint origin; // the layer's top left pixel in the image
+    QRegion clip;
+};
+
+DirectTarget DirectTargetOf(QPainter& p, qreal dpr, const QRegion& region, const QSize& layerPixels)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    auto* image = static_cast<QImage*>(device);
+    if (!image->isDetached())
+        return {}; // written through a painter only
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr)
+        return {};
+    const QPoint origin(qRound(t.dx()), qRound(t.dy()));
+    if (QPointF(origin) != QPointF(t.dx(), t.dy()))
+        return {};
+    QRegion clip;
+    for (const QRect& r : region)
+        clip += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(origin);
+    // The engine's own clip of the paint (what lies over the layer is left out of it).
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        clip &= system;
+    clip &= QRect(origin, layerPixels) & image->rect();
+    return {image, origin, clip};
+}
+
+// Where a button at `at` in the layer lies in the target, in its pixels.
+QRect PlaceInTarget(const QRect& at, qreal dpr, QPoint targetOrigin)
+{
+    return QRect(targetOrigin + (QPointF(at.topLeft()) * dpr).toPoint(), (QSizeF(at.size()) * dpr).toSize());
+}
+
+} // namespace
+
 void CKeyPictureLayer::paintEvent(QPaintEvent* event)
 {
     const qreal dpr = devicePixelRatioF();
@@ -86,13 +174,23 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
         m_drawn.assign(m_buttons.size(), false);
     }
 
+    QPainter p(this);
+    const QRegion& region = event->region();
+    // Where the buttons do not overlap, the lit keys' lights are written straight into what is
+    // painted on, after the frame is copied there: the kept frame then only changes when a key's
+    // look apart from its lights does, and each pixel of a frame of the lights is written once.
+    const DirectTarget target = m_overlapping ? DirectTarget() : DirectTargetOf(p, dpr, region, pixels);
+    const bool direct = target.image != nullptr;
+
     // The buttons in the repainted part, in their stacking order, brought up to date in the frame.
     // One drawn again covers what lay over it: those are drawn again too.
-    const QRegion& region = event->region();
+    const BandedRects regionRects(region);
     const QRect bounds = event->rect();
     std::vector<QRect> redrawn;
+    std::vector<const CDeviceKeyButtonUI*> lit; // composed into the target
+    std::vector<QRect> litPlaces;              // their places there
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        CDeviceKeyButtonUI* button = m_buttons[i].data();
+        CDeviceKeyButtonUI* button = m_buttons[i];
         const QRect at = button ? button->geometry().translated(-origin) : QRect();
         if (!button || button->isHidden()) {
             if (m_drawn[i] && button) {
@@ -108,19 +206,49 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
             m_drawn[i] = false;
             continue;
         }
-        if (!at.intersects(bounds) || !region.intersects(at))
+        if (!at.intersects(bounds) || !regionRects.meets(at))
             continue;
         const bool covered = m_overlapping && std::any_of(redrawn.begin(), redrawn.end(),
                                                           [&](const QRect& r) { return r.intersects(at); });
-        if (button->DrawIntoFrame(m_frame, at.topLeft(), m_frameGeneration, covered || !m_drawn[i]))
+        if (button->DrawIntoFrame(m_frame, at.topLeft(), m_frameGeneration, covered || !m_drawn[i], direct))
             redrawn.push_back(at);
         m_drawn[i] = true;
+        if (direct && button->ComposedElsewhere()) {
+            lit.push_back(button);
+            litPlaces.push_back(PlaceInTarget(at, dpr, target.origin));
+        }
     }
 
-    QPainter p(this);
-    for (const QRect& r : region) {
-        p.drawImage(QRectF(r), m_frame,
-                    QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    if (direct) {
+        // The frame where no key is composed (the body between the keys, the other buttons), then
+        // the composed keys.
+        if (litPlaces != m_composed) {
+            m_composed = litPlaces;
+            m_composedPlaces = QRegion();
+            for (const QRect& place : litPlaces)
+                m_composedPlaces += place;
+        }
+        const QRegion copied = target.clip - m_composedPlaces;
+        uchar* const to = target.image->bits();
+        const qsizetype toRow = target.image->bytesPerLine();
+        const uchar* const from = m_frame.constBits();
+        const qsizetype fromRow = m_frame.bytesPerLine();
+        for (const QRect& d : copied) {
+            const QPoint s = d.topLeft() - target.origin;
+            for (int y = 0; y < d.height(); ++y)
+                std::memcpy(to + qsizetype(d.top() + y) * toRow + qsizetype(d.left()) * 4,
+                            from + qsizetype(s.y() + y) * fromRow + qsizetype(s.x()) * 4, size_t(d.width()) * 4);
+        }
+        const BandedRects clip(target.clip);
+        for (size_t i = 0; i < lit.size(); ++i) {
+            const QRect& place = litPlaces[i];
+            clip.forEachMeeting(place, [&](const QRect& part) { lit[i]->ComposeInto(*target.image, place.topLeft(), part); });
+        }
+    } else {
+        for (const QRect& r : region) {
+            p.drawImage(QRectF(r), m_frame,
+                        QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+        }
     }
 
     // The band being dragged over the picture, as the panel draws it outside the layer.

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <vector>
@@ -40,13 +40,16 @@ private:
 
     CSelectPanelUI* m_panel;
     std::vector<QRect> m_pending; // places to repaint, in the layer
-    std::vector<QPointer<CDeviceKeyButtonUI>> m_buttons;
+    std::vector<CDeviceKeyButtonUI*> m_buttons; // each cleared when it goes
     // The picture kept between paints: the body with every button as last drawn. A paint brings
     // the buttons that changed up to date in it and copies the repainted part to the screen.
     QImage m_frame;
     quint64 m_frameGeneration = 0; // a new frame is drawn afresh
     std::vector<bool> m_drawn;     // per button: the frame shows it
     bool m_overlapping = false;    // some buttons overlap (one drawn again covers another)
+    // The places of the keys composed straight into what the last paint painted on.
+    std::vector<QRect> m_composed;
+    QRegion m_composedPlaces;
 };
 
 } // namespace orvid
