@@ -439,9 +439,9 @@ bool CDeviceKeyButtonUI::LooksApartFromLights(const Look& look, qreal dpr) const
 
 bool CDeviceKeyButtonUI::focused() const
 {
-    // hasFocus() without its walk up to the window: the buttons have no focus proxy and are never
-    // shown through a graphics proxy.
-    return focusProxy() ? hasFocus() : QApplication::focusWidget() == this;
+    // hasFocus() without its look-ups: the buttons have no focus proxy and are never shown through
+    // a graphics proxy.
+    return QApplication::focusWidget() == this;
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*)

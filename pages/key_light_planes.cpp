@@ -160,16 +160,20 @@ void LightRuns(const Shape& shape, uint32_t glowRgb, int x0, int x1, int y0, int
 }
 
 // The key's plain picture with its ring lit in `glowRgb` when an earlier key was composed in that
-// colour too (the same colour twice in a row: an effect lighting many keys alike), else none.
+// colour too (the same colour twice in a row: an effect lighting many keys alike), or when the
+// kept one served more than one key (the effect moved on to a new colour), else none.
 const uint32_t* LitPlain(const Shape& shape, uint32_t glowRgb, int w, int h)
 {
-    if (shape.litValid && shape.litColour == glowRgb)
+    if (shape.litValid && shape.litColour == glowRgb) {
+        shape.litShared = true;
         return shape.lit.data();
-    if (!shape.lastValid || shape.lastColour != glowRgb) {
+    }
+    if (!shape.litShared && (!shape.lastValid || shape.lastColour != glowRgb)) {
         shape.lastColour = glowRgb;
         shape.lastValid = true;
         return nullptr;
     }
+    shape.litShared = false;
     shape.lit = shape.plain;
     LightRuns(shape, glowRgb, 0, w, 0, h, shape.lit.data(), 0, w);
     shape.litColour = glowRgb;

@@ -45,11 +45,13 @@ struct KeyLightPlanes
             return plain == o.plain && runs == o.runs && base == o.base && cover == o.cover;
         }
         // The plain key with its ring lit, kept for the glow colour that two keys in a row were
-        // composed in (an effect that lights many keys alike then lights the ring once a frame).
+        // composed in, or for a new colour when the one kept served several keys (an effect that
+        // lights many keys alike then lights the ring once a frame).
         // Used by the thread that composes (the UI thread) only.
         mutable std::vector<uint32_t> lit;
         mutable uint32_t litColour = 0;
         mutable bool litValid = false;
+        mutable bool litShared = false; // served a key after the one it was made for
         mutable uint32_t lastColour = 0;
         mutable bool lastValid = false;
     };

@@ -134,7 +134,8 @@ TEST(KeyPicture, LayerShowsTheKeysAsTheyDrawThemselves)
         {0xFFFFFF, 255, true, CDeviceKeyButtonUI::PackLight(255, 128, 0), 230},
         {CDeviceKeyButtonUI::PackLight(255, 0, 0), 128, true, CDeviceKeyButtonUI::PackLight(255, 0, 0), 128},
         {CDeviceKeyButtonUI::PackLight(0, 0, 255), 40, true, CDeviceKeyButtonUI::PackLight(0, 255, 0), 255},
-        {0xFFFFFF, 255, false, CDeviceKeyButtonUI::PackLight(30, 200, 220), 255},
+        // The glow of the key before: lit from the ring kept for that colour.
+        {0xFFFFFF, 255, false, CDeviceKeyButtonUI::PackLight(0, 255, 0), 255},
     };
     Board board("keyboard");
     ASSERT_TRUE(board.panel->PictureLayer());
@@ -196,13 +197,25 @@ TEST(KeyPicture, PointerReachesTheKeysUnderTheLayerAndStateShows)
         {"checked", [](CDeviceKeyButtonUI* k) { k->setCheckable(true), k->setChecked(true); }},
         {"legend", [](CDeviceKeyButtonUI* k) { k->setText(QStringLiteral("Q")); }},
     };
-    for (const auto& c : changes) {
-        SCOPED_TRACE(c.what);
-        Board b("keyboard");
-        const QImage was = b.shown();
-        c.change(b.keys[2]);
-        Board::settle();
-        EXPECT_NE(was.copy(b.keys[2]->geometry()), b.shown().copy(b.keys[2]->geometry()));
+    // Unlit, and lit (a lit key is composed from its light planes, which the change must renew).
+    for (const bool lit : {false, true}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (lit ? " lit" : ""));
+            Board b("keyboard");
+            if (lit)
+                for (int i = 0; i < 4; ++i)
+                    b.light(i, 0, 200, 255);
+            const QImage was = b.shown();
+            c.change(b.keys[2]);
+            Board::settle();
+            EXPECT_NE(was.copy(b.keys[2]->geometry()), b.shown().copy(b.keys[2]->geometry()));
+            if (lit) {
+                // ... and the key still shows its light: the glow ring keeps its colour.
+                const QColor ring = b.shown().pixelColor(b.ring(2));
+                EXPECT_GT(ring.blue(), 150);
+                EXPECT_LT(ring.red(), 80);
+            }
+        }
     }
 }
 
