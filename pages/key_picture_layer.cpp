@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace orvid {
 
@@ -114,12 +115,10 @@ struct DirectTarget
     QRegion clip;
 };
 
-DirectTarget DirectTargetOf(QPainter& p, qreal dpr, const QRegion& region, const QSize& layerPixels)
+// The target when `device` is such an image and the layer's top left pixel lies at `origin` there.
+DirectTarget DirectTargetIn(QPaintDevice* device, QPointF origin, qreal dpr, const QRegion& region,
+                            const QSize& layerPixels)
 {
-    QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster)
-        return {};
-    QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
         return {};
     auto* image = static_cast<QImage*>(device);
@@ -129,20 +128,30 @@ DirectTarget DirectTargetOf(QPainter& p, qreal dpr, const QRegion& region, const
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         return {};
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr)
-        return {};
-    const QPoint origin(qRound(t.dx()), qRound(t.dy()));
-    if (QPointF(origin) != QPointF(t.dx(), t.dy()))
+    const QPoint at = origin.toPoint();
+    if (QPointF(at) != origin)
         return {};
     QRegion clip;
     for (const QRect& r : region)
-        clip += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(origin);
+        clip += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(at);
+    clip &= QRect(at, layerPixels) & image->rect();
+    return {image, at, clip};
+}
+
+// The target under a painter: its engine's raster image, at the painter's scale.
+DirectTarget DirectTargetOf(QPainter& p, qreal dpr, const QRegion& region, const QSize& layerPixels)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return {};
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr)
+        return {};
+    DirectTarget target = DirectTargetIn(engine->paintDevice(), QPointF(t.dx(), t.dy()), dpr, region, layerPixels);
     // The engine's own clip of the paint (what lies over the layer is left out of it).
-    if (const QRegion system = engine->systemClip(); !system.isEmpty())
-        clip &= system;
-    clip &= QRect(origin, layerPixels) & image->rect();
-    return {image, origin, clip};
+    if (const QRegion system = engine->systemClip(); target.image && !system.isEmpty())
+        target.clip &= system;
+    return target;
 }
 
 // Where a button at `at` in the layer lies in the target, in its pixels.
@@ -174,13 +183,31 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
         m_drawn.assign(m_buttons.size(), false);
     }
 
-    QPainter p(this);
     const QRegion& region = event->region();
     // Where the buttons do not overlap, the lit keys' lights are written straight into what is
     // painted on, after the frame is copied there: the kept frame then only changes when a key's
     // look apart from its lights does, and each pixel of a frame of the lights is written once.
-    const DirectTarget target = m_overlapping ? DirectTarget() : DirectTargetOf(p, dpr, region, pixels);
+    // What the window paints on is found without a painter when the paint is not shared with one
+    // (the event's region is then all it may write); otherwise through the painter.
+    std::optional<QPainter> painter;
+    DirectTarget target;
+    if (!m_overlapping) {
+        QPoint offset;
+        QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+        if (device && device->devType() == QInternal::Image &&
+            static_cast<QImage*>(device)->devicePixelRatio() == dpr)
+            target = DirectTargetIn(device, QPointF(-offset) * dpr, dpr, region, pixels);
+        if (!target.image) {
+            painter.emplace(this);
+            target = DirectTargetOf(*painter, dpr, region, pixels);
+        }
+    }
     const bool direct = target.image != nullptr;
+    const auto paint = [&]() -> QPainter& {
+        if (!painter)
+            painter.emplace(this);
+        return *painter;
+    };
 
     // The buttons in the repainted part, in their stacking order, brought up to date in the frame.
     // One drawn again covers what lay over it: those are drawn again too.
@@ -245,6 +272,7 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
             clip.forEachMeeting(place, [&](const QRect& part) { lit[i]->ComposeInto(*target.image, place.topLeft(), part); });
         }
     } else {
+        QPainter& p = paint();
         for (const QRect& r : region) {
             p.drawImage(QRectF(r), m_frame,
                         QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
@@ -255,7 +283,7 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
     if (m_panel->IsSelecting()) {
         const EdgeRect s = m_panel->SelectionRect();
         const QRect band = QRect(QPoint(s.left, s.top), QPoint(s.right - 1, s.bottom - 1)).translated(-origin);
-        CSelectPanelUI::PaintBand(p, band);
+        CSelectPanelUI::PaintBand(paint(), band);
     }
 }
 
