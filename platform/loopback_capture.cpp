@@ -474,8 +474,9 @@ struct LoopbackCapture::Session
                 s->pending.resize(s->pending.size() + bytes, 0);
             pa_stream_drop(st);
             if (s->pending.size() >= s->packetBytes) {
-                const auto count = static_cast<WParam>(std::min<std::size_t>(s->pending.size(), UINT32_MAX));
-                s->notify(WM_AUDIO_CAPTURE_DATA_MSG, count, reinterpret_cast<LParam>(s->pending.data()));
+                const std::size_t count = std::min<std::size_t>(s->pending.size(), UINT32_MAX);
+                if (s->owner.QueuePacket(s->pending.data(), count))
+                    postMessage(s->window, WM_AUDIO_CAPTURE_DATA_MSG);
                 s->pending.clear();
             }
         }
@@ -508,7 +509,7 @@ bool LoopbackCapture::Init(IPlaybackCaptureEvent* sink)
         } else if (m == WM_AUDIO_CAPTURE_FORMAT_MSG) {
             sink_->OnCaptureFormat(*reinterpret_cast<const WaveFormat*>(l));
         } else if (m == WM_AUDIO_CAPTURE_DATA_MSG) {
-            sink_->OnCaptureData(reinterpret_cast<const std::uint8_t*>(l), static_cast<std::uint32_t>(w));
+            DeliverPackets();
         }
         return 0;
     });
@@ -558,6 +559,7 @@ void LoopbackCapture::Stop()
     // The thread ends at once: its waits are on the stop event, and a notice it is sending is
     // given up when the stop event is set.
     thread_.join();
+    DropPackets();
 }
 
 void LoopbackCapture::Teardown()
@@ -580,6 +582,50 @@ std::string LoopbackCapture::RecordedSink() const
 {
     std::lock_guard lock(sinkNameLock_);
     return recordedSink_;
+}
+
+bool LoopbackCapture::QueuePacket(const std::uint8_t* data, std::size_t bytes)
+{
+    std::lock_guard lock(packetLock_);
+    std::vector<std::uint8_t> buffer;
+    if (packets_.size() >= kQueuedPackets) {
+        buffer = std::move(packets_.front());
+        packets_.pop_front();
+    } else if (!spareBuffers_.empty()) {
+        buffer = std::move(spareBuffers_.back());
+        spareBuffers_.pop_back();
+    }
+    buffer.assign(data, data + bytes);
+    const bool wasEmpty = packets_.empty();
+    packets_.push_back(std::move(buffer));
+    return wasEmpty;
+}
+
+void LoopbackCapture::DeliverPackets()
+{
+    for (;;) {
+        std::vector<std::uint8_t> packet;
+        {
+            std::lock_guard lock(packetLock_);
+            if (packets_.empty())
+                return;
+            packet = std::move(packets_.front());
+            packets_.pop_front();
+        }
+        if (sink_)
+            sink_->OnCaptureData(packet.data(), static_cast<std::uint32_t>(packet.size()));
+        std::lock_guard lock(packetLock_);
+        spareBuffers_.push_back(std::move(packet));
+    }
+}
+
+void LoopbackCapture::DropPackets()
+{
+    std::lock_guard lock(packetLock_);
+    while (!packets_.empty()) {
+        spareBuffers_.push_back(std::move(packets_.front()));
+        packets_.pop_front();
+    }
 }
 
 void LoopbackCapture::SetRecordedSink(const std::string& name)

@@ -11,18 +11,24 @@
 // notice followed by a started notice.
 //
 // Notices reach the sink on the thread that called Init (the UI thread) through a message target,
-// in the order they were issued; the capture thread waits until each is handled, so a packet stays
-// valid while the sink reads it. A notice pending when Stop is called is dropped.
+// in the order they were issued. The capture thread waits until a state or format notice is
+// handled; sound packets it only queues (a copy each, at most kQueuedPackets, the oldest dropped
+// first) and wakes the UI thread when the queue was empty, so it sleeps on the server's descriptors
+// again at once and a late UI thread takes several packets in one turn. A notice or packet pending
+// when Stop is called is dropped.
 
 #include "platform/audio_format.h"
 #include "platform/event.h"
 #include "platform/message_target.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orvid::platform {
 
@@ -46,6 +52,8 @@ public:
     /// Length of one packet: the stream's data is handed over in packets of at least this much
     /// sound, one data notice each: a spectrum every 7 ms, levels every 21 ms.
     static constexpr int kPacketMs = 7;
+    /// Packets waiting for the UI thread at most (about 80 ms of sound); an older one is dropped.
+    static constexpr std::size_t kQueuedPackets = 12;
 
     LoopbackCapture();
     ~LoopbackCapture();
@@ -70,6 +78,11 @@ private:
     struct Session;
     friend struct Session;
     void SetRecordedSink(const std::string& name);
+    /// Capture thread: queues a copy of a packet; true when the UI thread must be woken for it.
+    bool QueuePacket(const std::uint8_t* data, std::size_t bytes);
+    /// UI thread: hands every queued packet to the sink, oldest first.
+    void DeliverPackets();
+    void DropPackets();
 
     std::unique_ptr<MessageTarget> window_;
     IPlaybackCaptureEvent* sink_ = nullptr;
@@ -80,6 +93,9 @@ private:
     bool initialised_ = false;
     mutable std::mutex sinkNameLock_;
     std::string recordedSink_;
+    std::mutex packetLock_;
+    std::deque<std::vector<std::uint8_t>> packets_;     // oldest first
+    std::vector<std::vector<std::uint8_t>> spareBuffers_; // reused, so a packet allocates nothing
 };
 
 } // namespace orvid::platform

@@ -110,6 +110,12 @@ void ScreenSampler::Start(std::unique_ptr<ScreenSource> source)
         return;
     stop_.reset();
     source_ = source ? std::move(source) : MakeX11ScreenSource();
+    relay_ = std::make_unique<MessageTarget>([this](MessageId, WParam, LParam) -> LResult {
+        Deliver();
+        return 0;
+    });
+    relayHandle_ = relay_->handle();
+    wakePosted_ = false;
     thread_ = std::thread([this] { Run(*source_); });
 }
 
@@ -119,7 +125,40 @@ void ScreenSampler::Stop()
         return;
     stop_.set();
     thread_.join();
+    relay_.reset(); // a block still on its way is dropped
+    relayHandle_ = 0;
     source_.reset();
+}
+
+void ScreenSampler::Publish(const std::array<std::int32_t, 6>& block)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(latestLock_);
+        latest_ = block;
+        wake = !wakePosted_;
+        wakePosted_ = true;
+    }
+    if (wake)
+        postMessage(relayHandle_, WM_USER);
+}
+
+void ScreenSampler::Deliver()
+{
+    std::array<std::int32_t, 6> block;
+    {
+        std::lock_guard lock(latestLock_);
+        block = latest_;
+        wakePosted_ = false;
+    }
+    const WindowHandle target = target_.load();
+    if (target == 0)
+        return;
+    CopyDataStruct cds;
+    cds.dwData = COPYDATA_SCREEN_COLOURS;
+    cds.cbData = static_cast<std::uint32_t>(sizeof block);
+    cds.lpData = block.data();
+    sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds));
 }
 
 std::array<std::int32_t, 6> ScreenSampler::SampleOnce(ScreenSource& source)
@@ -137,15 +176,7 @@ void ScreenSampler::Run(ScreenSource& source)
             problemTraced = true;
             trace("屏幕取色：" + source.Problem() + "，发送全零颜色");
         }
-        const WindowHandle target = target_.load();
-        if (target != 0) {
-            CopyDataStruct cds;
-            cds.dwData = COPYDATA_SCREEN_COLOURS;
-            cds.cbData = static_cast<std::uint32_t>(sizeof block);
-            cds.lpData = block.data();
-            sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds),
-                        &stop_);
-        }
+        Publish(block);
     } while (!stop_.wait(std::chrono::milliseconds(kCycleMs)));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The screen colour sampler: the mean and the standard deviation of red, green and blue over a fixed
 // set of pixels of the primary monitor's work area, sent to the target window as WM_COPYDATA of
-// data kind 2 (six 32-bit values) once per cycle, from a thread of its own.
+// data kind 2 (six 32-bit values) once per cycle. A thread of its own samples; it never waits for
+// the window: it leaves each block for the thread that started the sampler (the UI thread), which
+// sends the newest one to the target when its loop comes round.
 //
 // The sampled set is that of a bottom-up 32-bit image of the work area (W x H, black where nothing
 // is copied) into which the screen from its point (0, 0), (W - 2mx) x (H - 2my) large, is copied
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,8 +114,17 @@ public:
 
 private:
     void Run(ScreenSource& source);
+    /// Sampler thread: leaves `block` for the starting thread, waking it unless a wake is on its way.
+    void Publish(const std::array<std::int32_t, 6>& block);
+    /// Starting thread: sends the newest block to the target.
+    void Deliver();
 
     const std::atomic<WindowHandle>& target_;
+    std::unique_ptr<MessageTarget> relay_; // on the starting thread
+    WindowHandle relayHandle_ = 0;
+    std::mutex latestLock_;
+    std::array<std::int32_t, 6> latest_{};
+    bool wakePosted_ = false;
     Event stop_{ResetMode::Manual, false};
     std::thread thread_;
     std::unique_ptr<ScreenSource> source_;

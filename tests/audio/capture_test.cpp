@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 using namespace orvid::platform;
 using orvid::test::PulseServer;
@@ -184,6 +185,28 @@ TEST_F(CaptureTest, TheCaptureFollowsTheDefaultSinkAndSurvivesItsRemoval)
     ASSERT_TRUE(Recording("orvid_a"));
     EXPECT_TRUE(ToneArrives(server, r, QStringLiteral("orvid_a"), 33));
     EXPECT_TRUE(facade.IsCaptureRunning());
+}
+
+TEST_F(CaptureTest, ABusyWindowGetsTheNewestSoundAndNoPileOfOldPackets)
+{
+    PulseServer server(QStringLiteral("orvid_a"), 1);
+    Receiver r;
+    StartCapture(r);
+    ASSERT_TRUE(Recording("orvid_a"));
+    const auto block = PulseServer::Sine(21, 256);
+    server.Play(QStringLiteral("orvid_a"), block);
+    ASSERT_TRUE(runUntil([&] { return r.spectra > 0; }, std::chrono::seconds(10)));
+
+    // The UI thread is held up for half a second (some 60 packets of sound): one turn of its loop
+    // then hands over at most the newest kQueuedPackets (and what arrives during that turn).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int before = r.spectra;
+    QCoreApplication::processEvents();
+    const int inOneTurn = r.spectra - before;
+    EXPECT_GE(inOneTurn, 1);
+    EXPECT_LE(inOneTurn, static_cast<int>(LoopbackCapture::kQueuedPackets) + 1);
+    EXPECT_TRUE(ShowsTone(r.last, ExpectedSpectrum(block)));
+    server.StopPlaying();
 }
 
 TEST_F(CaptureTest, TheCaptureWaitsForTheServerAndComesBackWithIt)
