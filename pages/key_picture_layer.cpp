@@ -77,18 +77,18 @@ void CKeyPictureLayer::updatePending()
 
 namespace {
 
-// The rectangles of a region, which lie in bands down the region (a band's rectangles share their
-// top and bottom, left to right), and those of them that meet a rectangle.
+// The rectangles of a region (which must outlive this), which lie in bands down the region (a
+// band's rectangles share their top and bottom, left to right), and those of them that meet a
+// rectangle.
 class BandedRects
 {
 public:
-    explicit BandedRects(const QRegion& region) : m_rects(region.begin(), region.end()) {}
+    explicit BandedRects(const QRegion& region) : m_begin(region.begin()), m_end(region.end()) {}
     template <typename Visit>
     void forEachMeeting(const QRect& r, Visit visit) const
     {
-        auto it = std::partition_point(m_rects.begin(), m_rects.end(),
-                                       [&](const QRect& band) { return band.bottom() < r.top(); });
-        for (; it != m_rects.end() && it->top() <= r.bottom(); ++it) {
+        const QRect* it = std::partition_point(m_begin, m_end, [&](const QRect& band) { return band.bottom() < r.top(); });
+        for (; it != m_end && it->top() <= r.bottom(); ++it) {
             if (it->intersects(r))
                 visit(*it & r);
         }
@@ -99,10 +99,10 @@ public:
         forEachMeeting(r, [&](const QRect&) { met = true; });
         return met;
     }
-    const std::vector<QRect>& rects() const { return m_rects; }
 
 private:
-    std::vector<QRect> m_rects;
+    const QRect* m_begin;
+    const QRect* m_end;
 };
 
 // What a paint may write pixels into directly: the image under the painter, when it is a raster
@@ -213,9 +213,12 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
     // One drawn again covers what lay over it: those are drawn again too.
     const BandedRects regionRects(region);
     const QRect bounds = event->rect();
-    std::vector<QRect> redrawn;
-    std::vector<const CDeviceKeyButtonUI*> lit; // composed into the target
-    std::vector<QRect> litPlaces;              // their places there
+    std::vector<QRect>& redrawn = m_redrawn;
+    std::vector<const CDeviceKeyButtonUI*>& lit = m_lit;
+    std::vector<QRect>& litPlaces = m_litPlaces;
+    redrawn.clear();
+    lit.clear();
+    litPlaces.clear();
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         CDeviceKeyButtonUI* button = m_buttons[i];
         const QRect at = button ? button->geometry().translated(-origin) : QRect();
@@ -249,13 +252,15 @@ void CKeyPictureLayer::paintEvent(QPaintEvent* event)
     if (direct) {
         // The frame where no key is composed (the body between the keys, the other buttons), then
         // the composed keys.
-        if (litPlaces != m_composed) {
+        if (litPlaces != m_composed || target.clip != m_composedClip) {
             m_composed = litPlaces;
-            m_composedPlaces = QRegion();
+            m_composedClip = target.clip;
+            QRegion places;
             for (const QRect& place : litPlaces)
-                m_composedPlaces += place;
+                places += place;
+            m_copied = target.clip - places;
         }
-        const QRegion copied = target.clip - m_composedPlaces;
+        const QRegion& copied = m_copied;
         uchar* const to = target.image->bits();
         const qsizetype toRow = target.image->bytesPerLine();
         const uchar* const from = m_frame.constBits();

@@ -47,9 +47,16 @@ private:
     quint64 m_frameGeneration = 0; // a new frame is drawn afresh
     std::vector<bool> m_drawn;     // per button: the frame shows it
     bool m_overlapping = false;    // some buttons overlap (one drawn again covers another)
-    // The places of the keys composed straight into what the last paint painted on.
+    // A paint's buttons drawn again, keys composed straight into what it paints on and their
+    // places there (kept to spare their memory).
+    std::vector<QRect> m_redrawn;
+    std::vector<const CDeviceKeyButtonUI*> m_lit;
+    std::vector<QRect> m_litPlaces;
+    // The places of the keys composed straight into what the last paint painted on, where it
+    // painted, and the rest of that, copied from the kept picture.
     std::vector<QRect> m_composed;
-    QRegion m_composedPlaces;
+    QRegion m_composedClip;
+    QRegion m_copied;
 };
 
 } // namespace orvid
