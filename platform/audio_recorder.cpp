@@ -48,14 +48,7 @@ void CAudioManager::OnCaptureData(const std::uint8_t* data, std::uint32_t byteCo
 {
     transform_.AddPacket(data, byteCount / 2);
     transform_.Compute(spectrum_);
-    const WindowHandle target = target_.load();
-    if (target == 0)
-        return;
-    CopyDataStruct cds;
-    cds.dwData = COPYDATA_SPECTRUM;
-    cds.cbData = static_cast<std::uint32_t>(sizeof spectrum_);
-    cds.lpData = spectrum_.data();
-    sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds));
+    sendCopyData(target_.load(), COPYDATA_SPECTRUM, spectrum_.data(), static_cast<std::uint32_t>(sizeof spectrum_));
     spectrum_.fill(0);
 }
 
@@ -111,14 +104,7 @@ bool CAudioRecorImpl::IsSamplerRunning() const
 
 void CAudioRecorImpl::SendToTarget(std::uintptr_t kind)
 {
-    const WindowHandle target = target_.load();
-    if (target == 0)
-        return;
-    CopyDataStruct cds;
-    cds.dwData = kind;
-    cds.cbData = 2000;
-    cds.lpData = nullptr;
-    sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds));
+    sendCopyData(target_.load(), kind, nullptr, 2000);
 }
 
 void CAudioRecorImpl::Operate(int guard, int operation, std::uintptr_t value)

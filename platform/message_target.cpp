@@ -229,6 +229,15 @@ SendResult sendMessage(WindowHandle target, MessageId message, WParam wParam, LP
     return {true, call->result};
 }
 
+SendResult sendCopyData(WindowHandle target, std::uintptr_t kind, const void* data, std::uint32_t byteCount)
+{
+    CopyDataStruct cds;
+    cds.dwData = kind;
+    cds.cbData = byteCount;
+    cds.lpData = data;
+    return sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds));
+}
+
 bool isWindow(WindowHandle target)
 {
     Table& t = table();

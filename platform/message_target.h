@@ -64,6 +64,9 @@ bool postMessage(WindowHandle target, MessageId message, WParam wParam = 0, LPar
 /// `abort`, when given, ends the wait undelivered once it is set.
 SendResult sendMessage(WindowHandle target, MessageId message, WParam wParam = 0, LParam lParam = 0,
                        Event* abort = nullptr);
+/// Sends WM_COPYDATA of data kind `kind` with `byteCount` bytes at `data` (valid while the send
+/// runs); wParam names the target, as the receivers expect.
+SendResult sendCopyData(WindowHandle target, std::uintptr_t kind, const void* data, std::uint32_t byteCount);
 /// True while `target` names an open receiver.
 bool isWindow(WindowHandle target);
 

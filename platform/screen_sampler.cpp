@@ -151,14 +151,7 @@ void ScreenSampler::Deliver()
         block = latest_;
         wakePosted_ = false;
     }
-    const WindowHandle target = target_.load();
-    if (target == 0)
-        return;
-    CopyDataStruct cds;
-    cds.dwData = COPYDATA_SCREEN_COLOURS;
-    cds.cbData = static_cast<std::uint32_t>(sizeof block);
-    cds.lpData = block.data();
-    sendMessage(target, WM_COPYDATA, static_cast<WParam>(target), reinterpret_cast<LParam>(&cds));
+    sendCopyData(target_.load(), COPYDATA_SCREEN_COLOURS, block.data(), static_cast<std::uint32_t>(sizeof block));
 }
 
 std::array<std::int32_t, 6> ScreenSampler::SampleOnce(ScreenSource& source)
