@@ -42,7 +42,9 @@ CCorvaneUSBDevice* CDeviceOptionUI::GetDevice() const
 
 QAbstractButton* CDeviceOptionUI::SelectButton() const
 {
-    return findChild<QAbstractButton*>(QStringLiteral("device_select"));
+    if (!m_selectButton)
+        m_selectButton = findChild<QAbstractButton*>(QStringLiteral("device_select"));
+    return m_selectButton.data();
 }
 
 void CDeviceOptionUI::SetName(const QString& keyOrText)

@@ -107,6 +107,8 @@ private:
     void OnReceiverReady();
 
     QPointer<CCorvaneUSBDevice> m_device;
+    // The tab's select button, found once (the frame timer asks for it at every tick).
+    mutable QPointer<QAbstractButton> m_selectButton;
     platform::WindowHandle m_window = 0;
     int m_tabIndex = -1;
     int m_pageIndex = -1;

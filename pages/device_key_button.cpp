@@ -309,19 +309,41 @@ QColor CDeviceKeyButtonUI::UnpackLight(quint32 colour)
 
 QColor CDeviceKeyButtonUI::DrawnLightColour() const
 {
+    return QColor(DrawnLightRgb());
+}
+
+QRgb CDeviceKeyButtonUI::DrawnLightRgb() const
+{
     if (!m_lightShown)
-        return QColor(0, 0, 0);
+        return qRgb(0, 0, 0);
     const int b = std::clamp(m_lightBrightness, 0, 255);
-    const QColor c = UnpackLight(m_lightColour);
-    return QColor(c.red() * b / 255, c.green() * b / 255, c.blue() * b / 255);
+    const quint32 c = m_lightColour;
+    return qRgb(int(c & 0xFF) * b / 255, int(c >> 16 & 0xFF) * b / 255, int(c >> 8 & 0xFF) * b / 255);
 }
 
 QColor CDeviceKeyButtonUI::LegendColour() const
 {
+    return QColor(LegendRgb());
+}
+
+QRgb CDeviceKeyButtonUI::LegendRgb() const
+{
     if (!m_lightShown)
-        return skin::kLegendUnlit;
-    const double t = std::clamp(m_lightBrightness, 0, 255) / 255.0;
-    return mix(skin::kLegendUnlit, UnpackLight(m_lightColour), t);
+        return skin::kLegendUnlit.rgb();
+    // The last light worked out is kept: an effect that lights every key alike asks for the same
+    // one key after key.
+    struct Kept
+    {
+        quint32 colour = 0;
+        int brightness = -1;
+        QRgb legend = 0;
+    };
+    thread_local Kept kept;
+    if (kept.colour != m_lightColour || kept.brightness != m_lightBrightness) {
+        const double t = std::clamp(m_lightBrightness, 0, 255) / 255.0;
+        kept = {m_lightColour, m_lightBrightness, mix(skin::kLegendUnlit, UnpackLight(m_lightColour), t).rgb()};
+    }
+    return kept.legend;
 }
 
 void CDeviceKeyButtonUI::setGmNameTextColor(const QString& v)
@@ -521,9 +543,9 @@ bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generat
 {
     const qreal dpr = frame.devicePixelRatio();
     CDeviceKeyButtonUI* glow = m_glowUnder;
-    const QColor glowLit = glow ? glow->DrawnLightColour() : QColor();
+    const QRgb glowLit = glow ? glow->DrawnLightRgb() : qRgb(0, 0, 0);
     const bool composed = glow && m_keyShape && m_lightImage.isEmpty() &&
-                          glow->m_lightImage.isEmpty() && glow->m_lightShown && glowLit.rgb() != qRgb(0, 0, 0);
+                          glow->m_lightImage.isEmpty() && glow->m_lightShown && glowLit != qRgb(0, 0, 0);
     if (composed && lightsElsewhere && m_composedElsewhere && m_planes.IsValid() &&
         LooksApartFromLights(m_planesLook, dpr))
         return false; // composed where the layer paints, from the planes it has
@@ -546,7 +568,7 @@ bool CDeviceKeyButtonUI::DrawIntoFrame(QImage& frame, QPoint at, quint64 generat
             return false;
         }
         // The frame shows the key from the same planes: only the pixels a light moves change.
-        ComposeKeyLight(m_planes, LegendColour(), skin::kLegendUnlit, glowLit, frame,
+        ComposeKeyLight(m_planes, LegendRgb(), skin::kLegendUnlit.rgb(), glowLit, frame,
                         (QPointF(at) * dpr).toPoint(), whole);
     } else {
         QPainter p(&frame);
@@ -566,7 +588,7 @@ void CDeviceKeyButtonUI::ComposeInto(QImage& target, QPoint at, const QRect& cli
 {
     if (!m_composedElsewhere || !m_glowUnder)
         return;
-    ComposeKeyLight(m_planes, LegendColour(), skin::kLegendUnlit, m_glowUnder->DrawnLightColour(), target, at,
+    ComposeKeyLight(m_planes, LegendRgb(), skin::kLegendUnlit.rgb(), m_glowUnder->DrawnLightRgb(), target, at,
                     true, clip);
 }
 

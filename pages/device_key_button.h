@@ -87,6 +87,9 @@ public:
     QColor DrawnLightColour() const;
     // The colour the legend is drawn in (the unlit grey when the light is off).
     QColor LegendColour() const;
+    // The same two as 32-bit RGB.
+    QRgb DrawnLightRgb() const;
+    QRgb LegendRgb() const;
 
     // Packs red, green and blue into the light-colour layout of SetLight.
     static constexpr quint32 PackLight(int r, int g, int b)

@@ -228,6 +228,12 @@ void LightLegend(const std::vector<KeyLightPlanes::LegendPixel>& legend, const i
 void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
                      const QColor& glow, QImage& out, QPoint at, bool whole, const QRect& clip)
 {
+    ComposeKeyLight(planes, legend.rgb(), unlitLegend.rgb(), glow.rgb(), out, at, whole, clip);
+}
+
+void ComposeKeyLight(const KeyLightPlanes& planes, QRgb legend, QRgb unlitLegend, QRgb glow, QImage& out, QPoint at,
+                     bool whole, const QRect& clip)
+{
     if (!planes.IsValid() || out.depth() != 32)
         return;
     const QRect inside = clip.isEmpty() ? out.rect() : clip & out.rect();
@@ -241,8 +247,8 @@ void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const Q
         return;
     // What the legend's light adds to the unlit legend (may be less: a dim light darkens it), and
     // the glow's light.
-    const int add[6] = {legend.red() - unlitLegend.red(), legend.green() - unlitLegend.green(),
-                        legend.blue() - unlitLegend.blue(), glow.red(), glow.green(), glow.blue()};
+    const int add[6] = {qRed(legend) - qRed(unlitLegend), qGreen(legend) - qGreen(unlitLegend),
+                        qBlue(legend) - qBlue(unlitLegend), qRed(glow), qGreen(glow), qBlue(glow)};
     const uint32_t glowRgb = uint32_t(add[3]) << 16 | uint32_t(add[4]) << 8 | uint32_t(add[5]);
     const qsizetype stride = out.bytesPerLine() / 4;
     uint32_t* const pixels = reinterpret_cast<uint32_t*>(out.bits());

@@ -82,5 +82,7 @@ KeyLightPlanes MakeKeyLightPlanes(const QImage& base, const QImage& legendBlack,
 // shows the key from these planes already, in any light).
 void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
                      const QColor& glow, QImage& out, QPoint at, bool whole, const QRect& clip = QRect());
+void ComposeKeyLight(const KeyLightPlanes& planes, QRgb legend, QRgb unlitLegend, QRgb glow, QImage& out, QPoint at,
+                     bool whole, const QRect& clip = QRect());
 
 } // namespace orvid

@@ -7,8 +7,10 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -60,19 +62,37 @@ void CKeyPictureLayer::UpdateButton(const CDeviceKeyButtonUI* button)
 
 void CKeyPictureLayer::updatePending()
 {
-    // A few places are repainted each; many (a moving effect changes most lights at once) as the
-    // rectangle round them, which costs less than the region of their many rectangles.
+    // A few places are repainted each. Many (a moving effect changes most lights at once) are
+    // repainted as one region, worked out again only when the places differ from the last round's:
+    // an effect changes the same lights frame after frame. The region holds the places and nothing
+    // between them, so the body between the keys is not written again.
     constexpr size_t kFewPlaces = 12;
     if (m_pending.size() <= kFewPlaces) {
         for (const QRect& r : m_pending)
             update(r);
-    } else {
-        QRect all;
+        m_pending.clear();
+        return;
+    }
+    if (m_pending == m_lastRound) {
+        m_pending.clear();
+        update(m_lastRegion);
+        return;
+    }
+    m_lastRound = m_pending;
+    std::sort(m_pending.begin(), m_pending.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() != b.left() ? a.left() < b.left()
+                                                                               : a.bottom() < b.bottom();
+    });
+    m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
+    if (m_pending != m_lastPlaces) {
+        QRegion places;
         for (const QRect& r : m_pending)
-            all |= r;
-        update(all);
+            places += r;
+        m_lastRegion = places;
+        m_lastPlaces.swap(m_pending);
     }
     m_pending.clear();
+    update(m_lastRegion);
 }
 
 namespace {
@@ -132,8 +152,14 @@ DirectTarget DirectTargetIn(QPaintDevice* device, QPointF origin, qreal dpr, con
     if (QPointF(at) != origin)
         return {};
     QRegion clip;
-    for (const QRect& r : region)
-        clip += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(at);
+    if (dpr == 1) {
+        clip = region.translated(at);
+    } else if (dpr == std::round(dpr)) {
+        clip = QTransform::fromScale(dpr, dpr).map(region).translated(at);
+    } else {
+        for (const QRect& r : region)
+            clip += QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toAlignedRect().translated(at);
+    }
     clip &= QRect(at, layerPixels) & image->rect();
     return {image, at, clip};
 }

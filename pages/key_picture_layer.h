@@ -40,6 +40,10 @@ private:
 
     CSelectPanelUI* m_panel;
     std::vector<QRect> m_pending; // places to repaint, in the layer
+    // The last round of many places as they came, sorted with each once, and the region they make.
+    std::vector<QRect> m_lastRound;
+    std::vector<QRect> m_lastPlaces;
+    QRegion m_lastRegion;
     std::vector<CDeviceKeyButtonUI*> m_buttons; // each cleared when it goes
     // The picture kept between paints: the body with every button as last drawn. A paint brings
     // the buttons that changed up to date in it and copies the repainted part to the screen.
