@@ -283,7 +283,7 @@ protected:
     // Ticks the effects at the 64 Hz clock, waiting on the stop event between ticks.
     void RunLightThread(platform::Event& stop) override;
     // Ticks of the clock: the light state to the effects, the step when due, the colours to the
-    // light vector.
+    // light vector. 0 ticks: as many as make the step due (the clock stood still).
     void LightTick(int ticks = 1);
     // New music input (the light thread wakes for it between ticks): the effects show it at once
     // and, when the colours changed, its frame goes out at once (SendStreamedFrame).

@@ -165,6 +165,15 @@ void CCorvaneKeyboardDevice::RunLightThread(platform::Event& stop)
         if (next + std::chrono::seconds(1) < Clock::now()) {
             next = Clock::now() + kTick; // after a long stall, no burst of catching up
         }
+        if (!LightsSeen()) {
+            // Nothing shows the effect's colours: its clock stops until something does.
+            if (SleepWhileUnseen(stop)) {
+                break;
+            }
+            // Woken: a step runs at once with what changed.
+            next = Clock::now();
+            ticks = 0;
+        }
     }
     platform::trace("KB灯光线程设定退出");
 }
@@ -176,6 +185,9 @@ void CCorvaneKeyboardDevice::LightTick(int ticks)
     const KeyboardLightSettings settings = CurrentLightSettings();
     if (!(settings == m_lightEngine.Settings())) {
         m_lightEngine.SetSettings(settings);
+    }
+    if (ticks <= 0) {
+        ticks = m_lightEngine.TicksUntilDue(); // woken: the step runs now
     }
     if (m_lightEngine.Tick(ticks) && TakeEffectColours()) {
         // The frame timer repaints the picture where a colour changed (when it is shown) and, in

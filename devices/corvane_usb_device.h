@@ -347,6 +347,14 @@ protected:
     // next pass). The derived classes give their own.
     virtual void RunLightThread(platform::Event& stop);
     virtual std::chrono::milliseconds LightThreadPass();
+    // The light thread's colours are seen while the device streams frames or its picture is shown.
+    // Otherwise the thread sleeps after each pass (SleepWhileUnseen: true when stopping began) until
+    // woken (WakeLightThread: by the frame timer's ticks and wakes, which follow every change of the
+    // light state and the picture shown), then runs one pass: the colours follow the state without
+    // the effect's clock running for nobody.
+    bool LightsSeen() const { return m_pictureShown.load() || StreamsLightFrames(); }
+    bool SleepWhileUnseen(platform::Event& stop);
+    void WakeLightThread();
     // The event thread of one way: reads input reports without a time-out until the interface is
     // closed, and hands each event code (the first usage of the first entry) to OnDeviceEvent.
     virtual void RunEventThread(CommandChannel::Mode way, platform::Event& stop);
@@ -446,6 +454,8 @@ protected:
     uint32_t m_tickGeneration = 0;
     std::atomic<bool> m_frameTimerIdle{true};
     std::atomic<bool> m_pictureShown{false};
+    // Wakes the light thread sleeping while its colours are unseen (kept until it sleeps again).
+    platform::Event m_lightWake{platform::ResetMode::Automatic};
 
     // Device commands off the UI thread.
     DeviceJobQueue m_jobs;

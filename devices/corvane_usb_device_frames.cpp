@@ -18,6 +18,9 @@ bool CCorvaneUSBDevice::LightFrameTick(bool pictureShown)
 {
     m_frameTimerIdle.store(false);
     m_pictureShown.store(pictureShown);
+    if (pictureShown || StreamsLightFrames()) {
+        WakeLightThread();
+    }
     SendLightFrame();
     const uint32_t generation = m_colourGeneration.load();
     const bool moved = generation != m_tickGeneration;
@@ -53,6 +56,7 @@ void CCorvaneUSBDevice::SetLightSync(int flag)
 
 void CCorvaneUSBDevice::WakeLightFrames()
 {
+    WakeLightThread();
     if (!m_frameTimerIdle.exchange(false)) {
         return; // it runs
     }

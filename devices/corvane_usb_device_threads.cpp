@@ -66,8 +66,27 @@ void CCorvaneUSBDevice::RunLightThread(platform::Event& stop)
             continue;
         }
         wait = LightThreadPass();
+        if (!LightsSeen()) {
+            if (SleepWhileUnseen(stop)) {
+                break;
+            }
+            wait = std::chrono::milliseconds(0);
+        }
     }
     platform::trace("灯光线程设定退出");
+}
+
+bool CCorvaneUSBDevice::SleepWhileUnseen(platform::Event& stop)
+{
+    // A wake given while the last pass ran is still set: it runs one more pass, which sees what
+    // changed.
+    platform::Event* const wakes[] = {&stop, &m_lightWake};
+    return platform::Event::waitAny(wakes) == 0;
+}
+
+void CCorvaneUSBDevice::WakeLightThread()
+{
+    m_lightWake.set();
 }
 
 std::chrono::milliseconds CCorvaneUSBDevice::LightThreadPass()

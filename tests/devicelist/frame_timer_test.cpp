@@ -128,3 +128,36 @@ TEST_F(FrameTimerTest, ColourChangedWhileIdleReachesThePicture)
     EXPECT_FALSE(TimerArmed());
     EXPECT_EQ(light->DrawnLightColour(), QColor(255, 0, 0));
 }
+
+TEST_F(FrameTimerTest, MovingEffectRunsOnlyWhileSomethingShowsIt)
+{
+    CCorvaneUSBDevice* kb = Keyboard();
+    ASSERT_TRUE(kb->StartLightThread());
+    // The colour wheel at its fastest: the device runs it itself, the program only for the picture.
+    kb->SetLightState(4 | kLevel9 | 4u << 16, 0, 0, 0);
+    const auto movesWithin = [&](int ms) {
+        const uint32_t before = kb->ColourGeneration();
+        WaitFor([] { return false; }, ms);
+        return kb->ColourGeneration() - before;
+    };
+    EXPECT_GT(movesWithin(400), 5u);
+
+    // Its page put away (as another tab does): after the pass that saw it go, the effect's clock
+    // stands still.
+    kb->hide();
+    ASSERT_FALSE(Tab()->PictureShown());
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(movesWithin(500), 0u);
+    // A new light state is still taken at once: the colours follow it.
+    kb->SetLightState(6 | kLevel9, 0x20u << 8 | 0xC0u << 16 | 0xFFu << 24, 0, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<uint32_t> colours = kb->GetLightColours();
+        return !colours.empty() && (colours[0] & 0xFFFFFF) == MakeLightEntry(0x20, 0xC0, 0xFF, 0);
+    }, 1000));
+
+    // Shown again, the effect moves on.
+    kb->SetLightState(4 | kLevel9 | 4u << 16, 0, 0, 0);
+    kb->show();
+    ASSERT_TRUE(Tab()->PictureShown());
+    EXPECT_GT(movesWithin(400), 5u);
+}
