@@ -27,7 +27,10 @@ constexpr LParam kLoadReceiver = 2;    // the device was in receiver mode when t
 
 void CDeviceOptionUI::OnControlTimer(int id)
 {
-    CControlTimers::KillTimer(this, id);
+    // The frame timer runs on at its period while it has work (OnLightFrameTimer stops it); the
+    // others fire once per arming.
+    if (id != kTimerLightFrame || !m_device)
+        CControlTimers::KillTimer(this, id);
     if (!m_device)
         return;
     switch (id) {
@@ -96,15 +99,19 @@ bool CDeviceOptionUI::PictureShown() const
 void CDeviceOptionUI::OnLightFrameTimer()
 {
     // Runs on only while the device streams frames or its shown picture moves; a change that needs
-    // it later arms it again (CCorvaneUSBDevice::WakeLightFrames).
-    if (!m_device->LightFrameTick(PictureShown()))
+    // it later arms it again (CCorvaneUSBDevice::WakeLightFrames). While it runs at the right period
+    // it is left running rather than stopped and armed again at every tick.
+    if (!m_device->LightFrameTick(PictureShown())) {
+        CControlTimers::KillTimer(this, kTimerLightFrame);
         return;
+    }
     // Frames go at the tab's pace; a picture that only moves is repainted at most once a tick of
     // the light clock, the fastest its colours change.
     const int period = m_device->IsReceiverMode()       ? kReceiverFramePeriodMs
                        : m_device->StreamsLightFrames() ? kCableFramePeriodMs
                                                         : kPicturePeriodMs;
-    CControlTimers::SetTimer(this, kTimerLightFrame, period);
+    if (CControlTimers::ArmedPeriod(this, kTimerLightFrame) != period)
+        CControlTimers::SetTimer(this, kTimerLightFrame, period);
 }
 
 void CDeviceOptionUI::OnFirstLoadTimer()

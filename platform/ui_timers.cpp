@@ -45,6 +45,7 @@ public:
         auto it = timers_.find(id);
         return it != timers_.end() && it->second->isActive();
     }
+    int Period(int id) const { return Armed(id) ? timers_.find(id)->second->interval() : -1; }
 
 private:
     void Fire(int id)
@@ -125,6 +126,12 @@ bool CControlTimers::IsTimerArmed(QObject* control, int id)
 {
     TimerHolder* h = control ? Holder(control, false) : nullptr;
     return h && h->Armed(id);
+}
+
+int CControlTimers::ArmedPeriod(QObject* control, int id)
+{
+    TimerHolder* h = control ? Holder(control, false) : nullptr;
+    return h ? h->Period(id) : -1;
 }
 
 } // namespace orvid

@@ -24,6 +24,8 @@ public:
     static void KillAllTimers(QObject* control);
     // Whether timer `id` of the control is armed (UI thread only).
     static bool IsTimerArmed(QObject* control, int id);
+    // The period timer `id` of the control is armed with, or -1 when it is not armed (UI thread only).
+    static int ArmedPeriod(QObject* control, int id);
 };
 
 } // namespace orvid
