@@ -8,7 +8,11 @@
 // The program's CPU time (all its threads, read through its process CPU clock) over a window of
 // ORVID_BENCH_SECONDS (default 20) gives its share of one core. Each figure is reported against its
 // goal (0.2 %, 0.5 %, 3 % of a core): "ratio_to_goal" at or below 1 meets it. An idle shown Qt
-// window, measured over the same seconds, is the floor any Qt program pays ("idle_qt_pct").
+// window, measured over the same seconds, is the floor any Qt program pays ("idle_qt_pct"). In the
+// animated state a second reference, a Qt window filling an area of the keyboard picture's size in a
+// new colour at every tick of the light clock, is measured over the same seconds too
+// ("repaint_ref_pct"): "ratio_to_repaint_ref" is the program's figure against it, which holds still
+// where the machine's speed does not (the same program measured 2.3 % and 5 % an hour apart here).
 #include "tools/devsim/control_client.h"
 
 #include <benchmark/benchmark.h>
@@ -114,12 +118,12 @@ private:
 class Program
 {
 public:
-    Program(const QString& binary, QProcessEnvironment env)
+    Program(const QString& binary, QProcessEnvironment env, const QStringList& arguments = {})
     {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(binary, {});
+        m_process.start(binary, arguments);
         m_process.waitForStarted(10000);
     }
     ~Program()
@@ -159,10 +163,11 @@ struct Measure
 {
     double programShare = 0; // share of one core
     double referenceShare = 0;
+    double repaintShare = 0; // of the repainting reference, when measured
 };
 
 void RunState(benchmark::State& state, int mode, int speed, const char* windowState, double goalPct,
-              bool expectVisible)
+              bool expectVisible, bool repaintReference = false)
 {
     Simulator sim;
     if (!sim.ready()) {
@@ -181,6 +186,10 @@ void RunState(benchmark::State& state, int mode, int speed, const char* windowSt
     for (auto _ : state) {
         Program program(QStringLiteral(ORVID_SYNC_BIN), env);
         Program reference(QStringLiteral(ORVID_IDLE_WINDOW_BIN), PrivateEnvironment(refHome));
+        std::optional<Program> repaint;
+        if (repaintReference)
+            repaint.emplace(QStringLiteral(ORVID_IDLE_WINDOW_BIN), PrivateEnvironment(refHome),
+                            QStringList{QStringLiteral("--repaint")});
         const QByteArray ready = program.WaitForLine("orvid-probe-ready", 20000);
         if (ready.isEmpty()) {
             state.SkipWithError("the program did not report its light probe");
@@ -198,21 +207,28 @@ void RunState(benchmark::State& state, int mode, int speed, const char* windowSt
         const auto wall0 = std::chrono::steady_clock::now();
         const auto p0 = ProcessCpuSeconds(program.pid());
         const auto r0 = ProcessCpuSeconds(reference.pid());
+        const auto q0 = repaint ? ProcessCpuSeconds(repaint->pid()) : std::optional<double>(0);
         QThread::sleep(static_cast<unsigned long>(MeasureSeconds()));
         const auto p1 = ProcessCpuSeconds(program.pid());
         const auto r1 = ProcessCpuSeconds(reference.pid());
+        const auto q1 = repaint ? ProcessCpuSeconds(repaint->pid()) : std::optional<double>(0);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        if (!p0 || !p1 || !r0 || !r1 || !program.running()) {
+        if (!p0 || !p1 || !r0 || !r1 || !q0 || !q1 || !program.running() || (repaint && !repaint->running())) {
             state.SkipWithError("could not read the CPU time (or the program ended)");
             return;
         }
         m.programShare = (*p1 - *p0) / wall;
         m.referenceShare = (*r1 - *r0) / wall;
+        m.repaintShare = (*q1 - *q0) / wall;
     }
     state.counters["cpu_pct"] = m.programShare * 100.0;
     state.counters["goal_pct"] = goalPct;
     state.counters["ratio_to_goal"] = m.programShare * 100.0 / goalPct;
     state.counters["idle_qt_pct"] = m.referenceShare * 100.0;
+    if (repaintReference && m.repaintShare > 0) {
+        state.counters["repaint_ref_pct"] = m.repaintShare * 100.0;
+        state.counters["ratio_to_repaint_ref"] = m.programShare / m.repaintShare;
+    }
 }
 
 void BM_HiddenStatic(benchmark::State& state)
@@ -225,7 +241,7 @@ void BM_ShownStatic(benchmark::State& state)
 }
 void BM_ShownAnimated(benchmark::State& state)
 {
-    RunState(state, kSpectrumMode, 4, "shown", 3.0, true);
+    RunState(state, kSpectrumMode, 4, "shown", 3.0, true, true);
 }
 BENCHMARK(BM_HiddenStatic)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShownStatic)->Iterations(1)->Unit(benchmark::kSecond);
