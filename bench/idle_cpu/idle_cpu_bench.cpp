@@ -4,7 +4,10 @@
 // window into the state measured:
 //  - HiddenStatic:   window hidden to the tray, both devices in a static effect;
 //  - ShownStatic:    window shown with the keyboard's page, static effect;
-//  - ShownAnimated:  window shown, both devices running the spectrum at its fastest speed.
+//  - ShownAnimated:  window shown, both devices running the spectrum at its fastest speed;
+//  - HiddenAnimated: window hidden to the tray, both devices running the spectrum at its fastest
+//    speed (each device runs it itself: the program has nothing to show or send, and is held to
+//    the hidden window's goal).
 // The program's CPU time (all its threads, read through its process CPU clock) over a window of
 // ORVID_BENCH_SECONDS (default 20) gives its share of one core. Each figure is reported against its
 // goal (0.2 %, 0.5 %, 3 % of a core): "ratio_to_goal" at or below 1 meets it. An idle shown Qt
@@ -243,9 +246,14 @@ void BM_ShownAnimated(benchmark::State& state)
 {
     RunState(state, kSpectrumMode, 4, "shown", 3.0, true, true);
 }
+void BM_HiddenAnimated(benchmark::State& state)
+{
+    RunState(state, kSpectrumMode, 4, "hidden", 0.2, false);
+}
 BENCHMARK(BM_HiddenStatic)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShownStatic)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShownAnimated)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_HiddenAnimated)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
