@@ -201,10 +201,15 @@ bool CDeviceKeyButtonUI::RepaintIfChanged()
 void CDeviceKeyButtonUI::repaintPicture()
 {
     // The layer lies over the button: the button's own update would change nothing on screen.
-    if (CKeyPictureLayer* layer = m_layer.data())
-        layer->UpdateButton(this);
-    else
+    // Once per round of the layer: a key is told of its own light and of its glow's.
+    if (CKeyPictureLayer* layer = m_layer.data()) {
+        if (m_layerRound != layer->Round()) {
+            m_layerRound = layer->Round();
+            layer->UpdateButton(this);
+        }
+    } else {
         update();
+    }
 }
 
 int CDeviceKeyButtonUI::pointerState() const
@@ -254,6 +259,7 @@ void CDeviceKeyButtonUI::SetPictureLayer(CKeyPictureLayer* layer)
     if (m_layer == layer)
         return;
     m_layer = layer;
+    m_layerRound = 0;
     m_drawnPointerState = pointerState();
     updateOpaque();
     update();

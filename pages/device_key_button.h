@@ -226,6 +226,7 @@ private:
     CDeviceKeyButtonUI* m_glowUnder = nullptr;   // drawn by this key
     CDeviceKeyButtonUI* m_coveringKey = nullptr; // the key that draws this glow
     QPointer<CKeyPictureLayer> m_layer;         // the layer that draws this button
+    quint64 m_layerRound = 0;                   // the layer's round this button's place went into
     qreal m_paintDpr = 1;                       // of the paint running
     int m_drawnPointerState = 0;                // pointerState() as the layer last heard of it
     bool m_forceLitGlow = false;                // drawn lit even in black (for the light planes)

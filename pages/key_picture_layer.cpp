@@ -33,6 +33,7 @@ void CKeyPictureLayer::Cover(const QRect& area, std::vector<CDeviceKeyButtonUI*>
         if (button)
             disconnect(button, &QObject::destroyed, this, nullptr);
     m_buttons = std::move(buttons);
+    ++m_round; // the buttons give their places afresh
     for (CDeviceKeyButtonUI*& button : m_buttons)
         connect(button, &QObject::destroyed, this, [this, gone = button] {
             std::replace(m_buttons.begin(), m_buttons.end(), gone, static_cast<CDeviceKeyButtonUI*>(nullptr));
@@ -67,6 +68,7 @@ void CKeyPictureLayer::updatePending()
     // an effect changes the same lights frame after frame. The region holds the places and nothing
     // between them, so the body between the keys is not written again.
     constexpr size_t kFewPlaces = 12;
+    ++m_round;
     if (m_pending.size() <= kFewPlaces) {
         for (const QRect& r : m_pending)
             update(r);

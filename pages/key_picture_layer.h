@@ -31,6 +31,9 @@ public:
     // Repaints where a drawn button lies (its light changed). The places of one round of changes
     // are repainted together.
     void UpdateButton(const CDeviceKeyButtonUI* button);
+    // The round of changes being gathered (from 1; the next begins when they are repainted): a
+    // button whose place went into this round need not give it again.
+    quint64 Round() const { return m_round; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +43,7 @@ private:
 
     CSelectPanelUI* m_panel;
     std::vector<QRect> m_pending; // places to repaint, in the layer
+    quint64 m_round = 1;
     // The last round of many places as they came, sorted with each once, and the region they make.
     std::vector<QRect> m_lastRound;
     std::vector<QRect> m_lastPlaces;
