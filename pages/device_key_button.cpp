@@ -452,17 +452,15 @@ CDeviceKeyButtonUI::Look CDeviceKeyButtonUI::CurrentLook(qreal dpr) const
 bool CDeviceKeyButtonUI::LooksApartFromLights(const Look& look, qreal dpr) const
 {
     // The same fields as CurrentLook and Look::SameApartFromLights.
-    const auto same = [](const QString& a, const QString& b) {
-        return a.constData() == b.constData() ? a.size() == b.size() : a == b;
-    };
     const QRect g = geometry();
     if (g.topLeft() != look.at || g.size() != look.size || dpr != look.dpr || m_keySetHidden != look.keySet ||
         m_keyUnsetHidden != look.keyUnset || m_rubberSelected != look.rubber || isChecked() != look.checked ||
-        focused() != look.focus || (m_glowUnder != nullptr) != look.glow || !same(m_shape, look.shape))
+        focused() != look.focus || (m_glowUnder != nullptr) != look.glow || !Look::SameText(m_shape, look.shape))
         return false;
     if (!m_capShape)
         return true; // neither look holds the text or the pointer
-    return isDown() == look.down && underMouse() == look.hover && same(text(), look.text) && font() == look.font;
+    return isDown() == look.down && underMouse() == look.hover && Look::SameText(text(), look.text) &&
+           font() == look.font;
 }
 
 bool CDeviceKeyButtonUI::focused() const

@@ -161,13 +161,15 @@ private:
         // Equal but for the lights of the key and its glow.
         bool SameApartFromLights(const Look& o) const
         {
-            const auto same = [](const QString& a, const QString& b) {
-                return a.constData() == b.constData() ? a.size() == b.size() : a == b;
-            };
             return at == o.at && size == o.size && dpr == o.dpr && keySet == o.keySet && keyUnset == o.keyUnset &&
                    rubber == o.rubber && checked == o.checked && down == o.down && hover == o.hover &&
-                   focus == o.focus && glow == o.glow && same(shape, o.shape) && same(text, o.text) &&
+                   focus == o.focus && glow == o.glow && SameText(shape, o.shape) && SameText(text, o.text) &&
                    font == o.font;
+        }
+        // Equal texts; those that share their data are equal without reading them.
+        static bool SameText(const QString& a, const QString& b)
+        {
+            return a.constData() == b.constData() ? a.size() == b.size() : a == b;
         }
     };
     Look CurrentLook() const { return CurrentLook(devicePixelRatioF()); }

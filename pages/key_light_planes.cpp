@@ -135,10 +135,6 @@ void LightRun(const uint32_t* __restrict base, const uint16_t* __restrict cover,
 #endif
 }
 
-} // namespace
-
-namespace {
-
 using Shape = KeyLightPlanes::Shape;
 
 // The runs of `shape` lit in `glowRgb`, clipped to columns x0-x1 and rows y0-y1 of the key, into
@@ -224,12 +220,6 @@ void LightLegend(const std::vector<KeyLightPlanes::LegendPixel>& legend, const i
 }
 
 } // namespace
-
-void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
-                     const QColor& glow, QImage& out, QPoint at, bool whole, const QRect& clip)
-{
-    ComposeKeyLight(planes, legend.rgb(), unlitLegend.rgb(), glow.rgb(), out, at, whole, clip);
-}
 
 void ComposeKeyLight(const KeyLightPlanes& planes, QRgb legend, QRgb unlitLegend, QRgb glow, QImage& out, QPoint at,
                      bool whole, const QRect& clip)

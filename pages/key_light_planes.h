@@ -80,8 +80,6 @@ KeyLightPlanes MakeKeyLightPlanes(const QImage& base, const QImage& legendBlack,
 // its top left pixel at `at`; the part outside `out` and outside `clip` (in `out`'s pixels, when it
 // is not empty) is left out. `whole` writes every pixel, else only those that a light moves (`out`
 // shows the key from these planes already, in any light).
-void ComposeKeyLight(const KeyLightPlanes& planes, const QColor& legend, const QColor& unlitLegend,
-                     const QColor& glow, QImage& out, QPoint at, bool whole, const QRect& clip = QRect());
 void ComposeKeyLight(const KeyLightPlanes& planes, QRgb legend, QRgb unlitLegend, QRgb glow, QImage& out, QPoint at,
                      bool whole, const QRect& clip = QRect());
 
