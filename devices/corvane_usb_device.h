@@ -349,9 +349,9 @@ protected:
     virtual std::chrono::milliseconds LightThreadPass();
     // The light thread's colours are seen while the device streams frames or its picture is shown.
     // Otherwise the thread sleeps after each pass (SleepWhileUnseen: true when stopping began) until
-    // woken (WakeLightThread: by the frame timer's ticks and wakes, which follow every change of the
-    // light state and the picture shown), then runs one pass: the colours follow the state without
-    // the effect's clock running for nobody.
+    // woken (WakeLightThread: by every wake of the frame timer, which follows each change of the
+    // light state, and by the tick that finds the picture shown again), then runs one pass: the
+    // colours follow the state without the effect's clock running for nobody.
     bool LightsSeen() const { return m_pictureShown.load() || StreamsLightFrames(); }
     bool SleepWhileUnseen(platform::Event& stop);
     void WakeLightThread();

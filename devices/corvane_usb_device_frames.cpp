@@ -17,8 +17,9 @@ namespace orvid {
 bool CCorvaneUSBDevice::LightFrameTick(bool pictureShown)
 {
     m_frameTimerIdle.store(false);
-    m_pictureShown.store(pictureShown);
-    if (pictureShown || StreamsLightFrames()) {
+    // The light thread sleeps while nothing shows its colours: the picture shown from now on wakes
+    // it (streaming begins with a wake of its own, see WakeLightFrames).
+    if (!m_pictureShown.exchange(pictureShown) && pictureShown) {
         WakeLightThread();
     }
     SendLightFrame();

@@ -40,12 +40,12 @@ public:
         for (auto& [id, t] : timers_)
             t->stop();
     }
-    bool Armed(int id) const
+    // The period timer `id` is armed with; -1 when it is not armed.
+    int Period(int id) const
     {
         auto it = timers_.find(id);
-        return it != timers_.end() && it->second->isActive();
+        return it != timers_.end() && it->second->isActive() ? it->second->interval() : -1;
     }
-    int Period(int id) const { return Armed(id) ? timers_.find(id)->second->interval() : -1; }
 
 private:
     void Fire(int id)
@@ -124,8 +124,7 @@ void CControlTimers::KillAllTimers(QObject* control)
 
 bool CControlTimers::IsTimerArmed(QObject* control, int id)
 {
-    TimerHolder* h = control ? Holder(control, false) : nullptr;
-    return h && h->Armed(id);
+    return ArmedPeriod(control, id) >= 0;
 }
 
 int CControlTimers::ArmedPeriod(QObject* control, int id)
