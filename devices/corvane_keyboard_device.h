@@ -111,6 +111,9 @@ public:
     bool LastTableWriteFailed() const { return m_tableWriteFailed; }
     // Table and macro writes queued whose outcome the UI thread has not had yet.
     int PendingTableWrites() const { return m_tableWritesPending; }
+    // A key write was begun and not seen through (here or before the program last stopped): the
+    // load writes the keys again.
+    bool KeyWriteUnfinished() const;
 
     // The write button's flow: the macros the keys use, the key list into the profile, the key
     // table. Tells the user (language texts) when the macros do not fit or the keyboard did not
@@ -308,12 +311,23 @@ private:
     // True when the information block was read.
     bool ReadKeyTables();
     // The maps from the tables read last, the records the key table was written with and the
-    // remembered key indices. Called with m_mapLock held.
+    // remembered key indices; while a key write is unfinished, the remembered indices as they are.
+    // Called with m_mapLock held.
     void BuildMapsLocked();
     // After the profile was loaded (UI thread): its key list is what the keyboard's table was last
     // written with; the maps are built again with it, and the key indices they give are remembered
-    // in the data folder.
+    // in the data folder. Nothing is learnt from a table whose write was not seen through.
     void LearnKeyPositions();
+    // The jobs of a key write (macro area, key table) are counted from their posting to their
+    // report (UI thread). A job marks the remembered indices unfinished, on disk, before it sends
+    // anything that changes the keyboard (MarkKeyWriteUnfinished, job queue). When the last open
+    // job ends and every one since the last end took, the indices the write used are remembered
+    // again, unmarked: a job that failed leaves the mark for the next open.
+    void BeginKeyWrite();
+    void EndKeyWrite(bool took);
+    void MarkKeyWriteUnfinished(const QString& folder);
+    // The remembered indices as they are now into `folder` (any thread; writes are serialised).
+    void StoreKeyMemory(const QString& folder);
     // Reads the information block and keeps it; false when the read failed.
     bool ReadInfo(std::array<uint8_t, kInfoBlockSize>& info);
     // The keyboard's profile number and byte 17 from a profile event, then the page (UI thread).
@@ -336,8 +350,9 @@ private:
     // count does not fit (traced with the table's name).
     int PrepareTableWrite(const char* tableName, bool& infoRead);
     // The macro area of these macros checked against the keyboard's capacity and queued
-    // (`queued`); 0, or the overflow number (nothing queued).
-    int QueueMacros(const std::vector<int>& macroIndices, bool& queued);
+    // (`queued`); 0, or the overflow number (nothing queued). `keyWrite`: the area belongs to a key
+    // write (BeginKeyWrite).
+    int QueueMacros(const std::vector<int>& macroIndices, bool& queued, bool keyWrite = false);
     // Posts `body` (true when the keyboard took everything) as one job; a job that never runs
     // reports the write failed.
     std::shared_ptr<QueuedWrite> PostWrite(std::function<bool(platform::Event& stop)> body);
@@ -388,6 +403,9 @@ private:
     // The key indices remembered for this keyboard (read from the data folder at the first load).
     std::optional<KeyIndexMemory> m_keyMemory;
     bool m_keyMemoryRead = false; // UI thread
+    std::mutex m_keyMemoryFileLock; // held while "keyindex.config" is written
+    int m_keyWritesOpen = 0;       // UI thread: key write jobs posted and not yet reported
+    bool m_keyWriteFailed = false; // UI thread: one of them did not take
     // What the keyboard's second table was given last; only the job queue touches it.
     std::vector<uint8_t> m_secondTable = std::vector<uint8_t>(kKeyTableBufferSize, 0);
 

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvid {
 
@@ -78,9 +79,81 @@ void CCorvaneKeyboardDevice::BuildMapsLocked()
         m_keyLightTable.size() < static_cast<size_t>(keyCount)) {
         return;
     }
-    const KeyIndexList* remembered = RememberedKeyIndices(m_keyMemory, m_keyLightTable.data(), keyCount);
-    m_maps =
-        BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount, m_tableRecords, remembered);
+    const std::optional<RememberedIndices> remembered =
+        RememberedKeyIndices(m_keyMemory, m_keyLightTable.data(), keyCount);
+    if (remembered && remembered->whole && m_keyMemory->writeUnfinished) {
+        // The table may hold codes of two writes: it tells nothing about where the keys are.
+        m_maps = MapsFromKeyIndices(remembered->keyIndex, m_keyLightTable.data(), keyCount);
+        return;
+    }
+    m_maps = BuildPositionMaps(m_keyTable.data(), m_keyLightTable.data(), keyCount, m_tableRecords,
+                               remembered ? &remembered->keyIndex : nullptr);
+}
+
+bool CCorvaneKeyboardDevice::KeyWriteUnfinished() const
+{
+    std::lock_guard lock(m_mapLock);
+    return m_keyMemory && m_keyMemory->writeUnfinished;
+}
+
+void CCorvaneKeyboardDevice::StoreKeyMemory(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return;
+    }
+    std::lock_guard file(m_keyMemoryFileLock);
+    std::optional<KeyIndexMemory> memory;
+    {
+        std::lock_guard lock(m_mapLock);
+        memory = m_keyMemory;
+    }
+    JsonFileHelper json;
+    QString error;
+    if (memory && !json.WriteJsonFile(folder + QString::fromLatin1(kKeyIndexMemoryFile),
+                                      KeyIndexMemoryToJson(*memory), &error)) {
+        platform::trace(QStringLiteral("键盘: 按键位置写入失败: ") + error);
+    }
+}
+
+void CCorvaneKeyboardDevice::MarkKeyWriteUnfinished(const QString& folder)
+{
+    {
+        std::lock_guard lock(m_mapLock);
+        if (!m_keyMemory || m_keyMemory->writeUnfinished) {
+            return;
+        }
+        m_keyMemory->writeUnfinished = true;
+    }
+    StoreKeyMemory(folder);
+}
+
+void CCorvaneKeyboardDevice::BeginKeyWrite()
+{
+    ++m_keyWritesOpen;
+}
+
+void CCorvaneKeyboardDevice::EndKeyWrite(bool took)
+{
+    m_keyWritesOpen = std::max(0, m_keyWritesOpen - 1);
+    m_keyWriteFailed = m_keyWriteFailed || !took;
+    if (m_keyWritesOpen > 0 || std::exchange(m_keyWriteFailed, false)) {
+        // Still under way, or cut: a mark stays, and the next open writes the keys again.
+        return;
+    }
+    {
+        std::lock_guard lock(m_mapLock);
+        if (!KeyCountFits(m_tableKeyCount) || m_keyLightTable.size() < static_cast<size_t>(m_tableKeyCount)) {
+            return;
+        }
+        KeyIndexMemory learnt;
+        learnt.lights.assign(m_keyLightTable.begin(), m_keyLightTable.begin() + m_tableKeyCount);
+        learnt.keyIndex = m_maps.keyIndex;
+        if (m_keyMemory == learnt) {
+            return;
+        }
+        m_keyMemory = learnt;
+    }
+    StoreKeyMemory(GetUserDataFolder());
 }
 
 void CCorvaneKeyboardDevice::LearnKeyPositions()
@@ -109,6 +182,10 @@ void CCorvaneKeyboardDevice::LearnKeyPositions()
             return;
         }
         BuildMapsLocked();
+        if (m_keyMemory && m_keyMemory->writeUnfinished) {
+            // Learnt again once the keys were written whole (EndKeyWrite).
+            return;
+        }
         learnt.lights.assign(m_keyLightTable.begin(), m_keyLightTable.begin() + m_tableKeyCount);
         learnt.keyIndex = m_maps.keyIndex;
         if (m_keyMemory == learnt) {
@@ -116,9 +193,8 @@ void CCorvaneKeyboardDevice::LearnKeyPositions()
         }
         m_keyMemory = learnt;
     }
-    QString error;
-    if (mayWrite && !json.WriteJsonFile(path, KeyIndexMemoryToJson(learnt), &error)) {
-        platform::trace(QStringLiteral("键盘: 按键位置写入失败: ") + error);
+    if (mayWrite) {
+        StoreKeyMemory(folder);
     }
 }
 
@@ -144,6 +220,13 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
 {
     LoadProfile();
     LearnKeyPositions();
+    if (KeyWriteUnfinished() && m_keyWritesOpen == 0) {
+        // The last key write was cut (the program stopped, the keyboard went away, it did not
+        // answer): the keyboard may hold a new macro area with the old table, or part of a table.
+        // The profile's keys go to it again, on the indices remembered from before.
+        platform::trace("键盘: 上次按键写入未完成, 重新写入");
+        CommitAssignments(false);
+    }
     ApplySettingsRead();
     ApplyProfileToPage();
     StartLightThread();

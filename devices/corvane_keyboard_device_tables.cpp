@@ -84,9 +84,11 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
         return 0;
     }
     const int macroCount = MacroStoreOf(GetUserDataFolder()).Count();
+    BeginKeyWrite();
     // The whole write is one job: the information block, the table built from the keyboard's own
     // table, begin, the table, end.
-    TrackTableWrite(PostWrite([this, profile, assignments, macroCount](platform::Event&) {
+    TrackTableWrite(PostWrite([this, profile, assignments, macroCount,
+                               folder = GetUserDataFolder()](platform::Event&) {
         bool infoRead = false;
         const int keyCount = PrepareTableWrite("按键表", infoRead);
         if (keyCount < 0) {
@@ -104,6 +106,7 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
             const std::vector<uint8_t> start(m_keyTable.begin(), m_keyTable.begin() + 3 * keyCount);
             build = BuildKeyTable(start, m_maps, assignments, macroCount);
         }
+        MarkKeyWriteUnfinished(folder);
         const bool written = WholeWrite(m_channel, "写按键表", [&] {
             return writeKeyTable(m_channel, build.table.data(), profile);
         });
@@ -114,6 +117,7 @@ int CCorvaneKeyboardDevice::WriteKeyTable(int profile, const std::vector<KeyList
         }
         return infoRead && written;
     }));
+    WhenWritten(m_lastTableWrite, [this](bool failed) { EndKeyWrite(!failed); });
     return 1;
 }
 
@@ -184,7 +188,7 @@ int CCorvaneKeyboardDevice::WriteCurrentSecondKeyTable(int profile)
     return WriteSecondKeyTable(profile, m_secondKeyList);
 }
 
-int CCorvaneKeyboardDevice::QueueMacros(const std::vector<int>& macroIndices, bool& queued)
+int CCorvaneKeyboardDevice::QueueMacros(const std::vector<int>& macroIndices, bool& queued, bool keyWrite)
 {
     queued = false;
     const CMacroStore store = MacroStoreOf(GetUserDataFolder());
@@ -219,7 +223,11 @@ int CCorvaneKeyboardDevice::QueueMacros(const std::vector<int>& macroIndices, bo
     if (!IsOpen()) {
         return 0;
     }
-    TrackTableWrite(PostWrite([this, area = BuildMacroArea(macros)](platform::Event&) {
+    if (keyWrite) {
+        BeginKeyWrite();
+    }
+    const QString folder = keyWrite ? GetUserDataFolder() : QString();
+    TrackTableWrite(PostWrite([this, area = BuildMacroArea(macros), folder](platform::Event&) {
         std::array<uint8_t, kInfoBlockSize> info{};
         const bool infoRead = ReadInfo(info);
         const size_t capacity = kMacroAreaUnit * info[6];
@@ -227,11 +235,17 @@ int CCorvaneKeyboardDevice::QueueMacros(const std::vector<int>& macroIndices, bo
             platform::tracef("键盘: 宏数据 %zu 字节, 超出容量 %zu 字节", area.size(), capacity);
             return false;
         }
+        if (!folder.isEmpty()) {
+            MarkKeyWriteUnfinished(folder);
+        }
         const bool written = WholeWrite(m_channel, "写宏", [&] {
             return writeMacroArea(m_channel, area.data(), area.size());
         });
         return infoRead && written;
     }));
+    if (keyWrite) {
+        WhenWritten(m_lastTableWrite, [this](bool failed) { EndKeyWrite(!failed); });
+    }
     queued = true;
     return 0;
 }
@@ -285,7 +299,7 @@ void CCorvaneKeyboardDevice::CommitAssignments(bool tellUser, std::function<void
         }
     };
     bool macrosQueued = false;
-    const int macros = QueueMacros(CollectMacroIndices(), macrosQueued);
+    const int macros = QueueMacros(CollectMacroIndices(), macrosQueued, true);
     if (macros > 0) {
         if (tellUser) {
             ShowDeviceNotice(this, QStringLiteral("message_text_16"), macros);

@@ -6,6 +6,42 @@ namespace orvid {
 
 namespace {
 
+constexpr char kUnfinishedMember[] = "KeyWriteUnfinished";
+
+bool SameDefault(int p, int q)
+{
+    const KeyCode& a = kDefaultKeyCodes[static_cast<std::size_t>(p)];
+    const KeyCode& b = kDefaultKeyCodes[static_cast<std::size_t>(q)];
+    return a.type == b.type && a.data1 == b.data1 && a.data2 == b.data2;
+}
+
+// Takes the index from every position that shares it with a position of another default code.
+bool KeepKeysApart(KeyIndexList& keyIndex)
+{
+    std::array<bool, kMaxKeyIndices> joined{};
+    std::array<int, kMaxKeyIndices> owner;
+    owner.fill(-1);
+    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+        const uint8_t k = keyIndex[static_cast<std::size_t>(p)];
+        if (k >= kMaxKeyIndices) {
+            continue;
+        }
+        if (owner[k] < 0) {
+            owner[k] = p;
+        } else if (!SameDefault(owner[k], p)) {
+            joined[k] = true;
+        }
+    }
+    bool whole = true;
+    for (uint8_t& k : keyIndex) {
+        if (k < kMaxKeyIndices && joined[k]) {
+            k = kNoKeyIndex;
+            whole = false;
+        }
+    }
+    return whole;
+}
+
 // A number 0..limit from the file.
 std::optional<int> SmallNumber(const Json::Value& value, int limit)
 {
@@ -32,6 +68,9 @@ Json::Value KeyIndexMemoryToJson(const KeyIndexMemory& memory)
     Json::Value& indices = value["KeyIndex"] = Json::Value(Json::arrayValue);
     for (uint8_t k : memory.keyIndex) {
         indices.append(k);
+    }
+    if (memory.writeUnfinished) {
+        value[kUnfinishedMember] = true;
     }
     return value;
 }
@@ -64,18 +103,39 @@ std::optional<KeyIndexMemory> KeyIndexMemoryFromJson(const Json::Value& value)
         }
         memory.keyIndex[p] = static_cast<uint8_t>(*k);
     }
+    // Anything but false counts as a write under way: the indices are then used as they are.
+    const Json::Value& unfinished = value[kUnfinishedMember];
+    memory.writeUnfinished = !unfinished.isNull() && !(unfinished.isBool() && !unfinished.asBool());
     return memory;
 }
 
-const KeyIndexList* RememberedKeyIndices(const std::optional<KeyIndexMemory>& memory,
-                                         const uint8_t* keyLightTable, int keyCount)
+std::optional<RememberedIndices> RememberedKeyIndices(const std::optional<KeyIndexMemory>& memory,
+                                                      const uint8_t* keyLightTable, int keyCount)
 {
     if (!memory || keyLightTable == nullptr || !KeyCountFits(keyCount) ||
         memory->lights.size() != static_cast<size_t>(keyCount) ||
         !std::equal(memory->lights.begin(), memory->lights.end(), keyLightTable)) {
-        return nullptr;
+        return std::nullopt;
     }
-    return &memory->keyIndex;
+    RememberedIndices remembered{memory->keyIndex};
+    remembered.whole = KeepKeysApart(remembered.keyIndex);
+    return remembered;
+}
+
+KeyPositionMaps MapsFromKeyIndices(const KeyIndexList& keyIndex, const uint8_t* keyLightTable, int keyCount)
+{
+    KeyPositionMaps maps;
+    if (keyLightTable == nullptr || !KeyCountFits(keyCount)) {
+        return maps;
+    }
+    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+        const uint8_t k = keyIndex[static_cast<std::size_t>(p)];
+        if (k < keyCount) {
+            maps.keyIndex[static_cast<std::size_t>(p)] = k;
+            maps.light[static_cast<std::size_t>(p)] = keyLightTable[k];
+        }
+    }
+    return maps;
 }
 
 } // namespace orvid

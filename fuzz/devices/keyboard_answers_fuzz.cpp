@@ -58,12 +58,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
             }
         }
+        const std::optional<RememberedIndices> remembered = RememberedKeyIndices(memory, lights, keyCount);
         const KeyPositionMaps again = BuildPositionMaps(build.table.data(), lights, keyCount, {list, data[1]},
-                                                        RememberedKeyIndices(memory, lights, keyCount));
-        for (int p = 0; p < kKeyboardKeyPositions; ++p) {
-            const uint8_t k = again.keyIndex[static_cast<size_t>(p)];
-            if (k != kNoKeyIndex && (k >= keyCount || again.light[static_cast<size_t>(p)] != lights[k])) {
-                __builtin_trap();
+                                                        remembered ? &remembered->keyIndex : nullptr);
+        // As a load after an unfinished write takes them: the remembered indices as they are.
+        const KeyPositionMaps taken =
+            remembered ? MapsFromKeyIndices(remembered->keyIndex, lights, keyCount) : KeyPositionMaps();
+        for (const KeyPositionMaps* built : {&again, &taken}) {
+            for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+                const uint8_t k = built->keyIndex[static_cast<size_t>(p)];
+                if (k != kNoKeyIndex && (k >= keyCount || built->light[static_cast<size_t>(p)] != lights[k])) {
+                    __builtin_trap();
+                }
+                // Only keys coded alike share an index.
+                for (int q = 0; q < p && k != kNoKeyIndex; ++q) {
+                    const KeyCode& a = kDefaultKeyCodes[static_cast<size_t>(p)];
+                    const KeyCode& b = kDefaultKeyCodes[static_cast<size_t>(q)];
+                    if (built->keyIndex[static_cast<size_t>(q)] == k &&
+                        (a.type != b.type || a.data1 != b.data1 || a.data2 != b.data2)) {
+                        __builtin_trap();
+                    }
+                }
             }
         }
     }

@@ -60,7 +60,7 @@ std::vector<std::string> Positional(const std::vector<std::string>& args)
 {
     std::vector<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--offset" || args[i] == "--length") {
+        if (args[i] == "--offset" || args[i] == "--length" || args[i] == "--after") {
             ++i;
         } else if (args[i].rfind("--", 0) != 0) {
             out.push_back(args[i]);
@@ -86,7 +86,7 @@ constexpr const char* kUsage =
     "[--cable|--receiver|--before-answer] |\n"
     "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] | dump keyboard picture |\n"
     "  poke DEVICE REGION OFFSET HEX | log DEVICE [--clear] | reset DEVICE | delay DEVICE MS |\n"
-    "  mute DEVICE COUNT";
+    "  mute DEVICE COUNT [--after N]";
 
 } // namespace
 
@@ -204,7 +204,17 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
             state->answerDelayMs = static_cast<int>(*value);
             return Ok(deviceName + ": the next answer waits " + positional[1] + " ms");
         }
+        const std::optional<std::string> afterText = OptionValue(rest, "--after");
+        const auto after = afterText ? ParseNumber(*afterText) : std::optional<long>(0);
+        if (!after || *after < 0 || *after > 600000) {
+            return Usage("usage: mute DEVICE COUNT [--after N]");
+        }
+        state->device->answersBeforeMute = static_cast<int>(*after);
         state->device->muteAnswers = static_cast<int>(*value);
+        if (*after > 0) {
+            return Ok(deviceName + ": after " + *afterText + " requests, the next " + positional[1] +
+                      " get no answer");
+        }
         return Ok(deviceName + ": the next " + positional[1] + " requests get no answer");
     }
     return Usage("unknown command: " + command + "\n" + kUsage);

@@ -44,7 +44,8 @@ ORVID_DEVSIM=DIR. DEVICE is keyboard, mouse, mousepad or headset.
   log DEVICE [--clear]      the packet log: every request (>) and answer (<), in order
   reset DEVICE              factory state (memory, counters, log, link on)
   delay DEVICE MS           hold the device's next answer MS milliseconds
-  mute DEVICE COUNT         the next COUNT requests are lost (no answer, no effect)
+  mute DEVICE COUNT [--after N]   the next COUNT requests (after N carried out as usual) are
+                            lost (no answer, no effect)
 
 --json prints the command's data as JSON.
 )";

@@ -193,6 +193,7 @@ void SimDevice::FactoryReset()
     resumeRequests = 0;
     commandsHandled = 0;
     muteAnswers = 0;
+    answersBeforeMute = 0;
     log_.clear();
 }
 
@@ -242,7 +243,9 @@ std::vector<uint8_t> SimDevice::HandleOutputReport(const uint8_t* data, size_t s
         return {};
     }
     AddLog(true, via, data, size);
-    if (muteAnswers > 0) {
+    if (answersBeforeMute > 0) {
+        --answersBeforeMute;
+    } else if (muteAnswers > 0) {
         --muteAnswers;
         return {};
     }

@@ -82,6 +82,7 @@ public:
     static constexpr size_t kMaxLogEntries = 200000;
 
     int muteAnswers = 0; // the next requests are lost on the way: no answer, no effect
+    int answersBeforeMute = 0; // requests carried out as usual before the muted ones begin
 
 private:
     std::vector<uint8_t> HandleCommand(const uint8_t* packet, Via via, bool linked);
