@@ -331,26 +331,41 @@ ApiReply CDeviceApiService::SelectProfile(const QString& text, const QString& pr
         return FromOutcome(outcome);
     }
     // The window's apply flow: the device loads the profile, shows it, sends its lights; then the
-    // macros the profile uses go to the device.
+    // device takes it.
     m_wnd.LoadSelectedProfile(device);
-    const int macros = device->WriteMacros(device->CollectMacroIndices());
     NoteChanges();
-    if (macros > 0) {
-        return ApiReply::Error(api_error::kLimit,
-                               QStringLiteral("the profile is selected, but its macros do not "
-                                              "fit the device (%1)")
-                                   .arg(macros));
-    }
-    const QString name = entries[static_cast<std::size_t>(*index.value)].name;
+    return AnswerWhenApplied(device, entries[static_cast<std::size_t>(*index.value)].name);
+}
+
+ApiReply CDeviceApiService::AnswerWhenApplied(CCorvaneUSBDevice* device, const QString& name)
+{
     auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
     if (!keyboard) {
+        const int macros = device->WriteMacros(device->CollectMacroIndices());
+        if (macros > 0) {
+            return ApiReply::Error(api_error::kLimit,
+                                   QStringLiteral("the profile is selected, but its macros do not "
+                                                  "fit the device (%1)")
+                                       .arg(macros));
+        }
         return ApiReply::Value(name);
     }
-    // The macros go on the keyboard's job queue: the answer comes once they were written.
-    const QString refused = QStringLiteral("the profile is selected, but its macros could not be sent to the device");
+    // The keyboard writes the profile's macros, key table and settings block on its job queue: the
+    // answer comes once they ran.
+    const QString refused = QStringLiteral("the profile is selected, but the keyboard did not take it");
     const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
-    keyboard->WhenWritten(keyboard->LastTableWrite(), [pending, refused, name](bool failed) {
-        pending->Answer(failed ? ApiReply::Error(api_error::kDeviceFailed, refused) : ApiReply::Value(name));
+    keyboard->WriteProfileToDevice(false, [pending, refused, name](const CCorvaneKeyboardDevice::AssignmentWriteOutcome& outcome) {
+        using W = CCorvaneKeyboardDevice::AssignmentWrite;
+        if (outcome.result == W::MacrosOverflow) {
+            pending->Answer(ApiReply::Error(api_error::kLimit,
+                                            QStringLiteral("the profile is selected, but its macros do not "
+                                                           "fit the device (%1); its keys were not written")
+                                                .arg(outcome.overflow)));
+        } else if (outcome.result == W::Written) {
+            pending->Answer(ApiReply::Value(name));
+        } else {
+            pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
+        }
     });
     return ApiReply::Later(pending);
 }
@@ -382,12 +397,12 @@ ApiReply CDeviceApiService::CreateProfile(const QString& text, const QString& na
     if (!outcome.ok()) {
         return FromOutcome(outcome);
     }
-    // Applied at once, so that a script's next call works on the new profile (the window's timer
-    // applies it again a moment later, from the same file).
+    // Applied at once, so that a script's next call works on the new profile (the apply the list's
+    // notification armed in the window is this one).
     m_wnd.LoadSelectedProfile(device);
     int selected = -1;
     const std::vector<ProfileListEntry> entries = ProfileEntries(device, &selected);
-    return ApiReply::Value(selected >= 0 ? entries[static_cast<std::size_t>(selected)].name : name);
+    return AnswerWhenApplied(device, selected >= 0 ? entries[static_cast<std::size_t>(selected)].name : name);
 }
 
 ApiReply CDeviceApiService::ExportProfile(const QString& text, const QString& profile, const QString& path,
@@ -441,6 +456,37 @@ ApiReply CDeviceApiService::ImportProfile(const QString& text, const QString& pa
         return ApiReply::Value(entries[static_cast<std::size_t>(outcome.index)].name);
     }
     return ApiReply::Value(entries.empty() ? QString() : entries.back().name);
+}
+
+ApiReply CDeviceApiService::RenameProfile(const QString& text, const QString& profile, const QString& name)
+{
+    ApiReply problem;
+    CCorvaneUSBDevice* device = Find(text, problem);
+    CDeviceProfileUI* page = ProfilePage(device, problem);
+    if (!page) {
+        return problem;
+    }
+    const std::vector<ProfileListEntry> entries = ProfileEntries(device);
+    const Parsed<int> index = ParseProfileChoice(profile, Names(entries));
+    if (!index.ok()) {
+        return FromProblem(index.problem);
+    }
+    const Parsed<QString> checked = ParseProfileName(name);
+    if (!checked.ok()) {
+        return FromProblem(checked.problem);
+    }
+    // The profile control's own rename, as the menu's name field uses it: the list file, the
+    // profile file and the list shown.
+    const ProfileOutcome outcome = page->RenameProfileAt(*index.value, *checked.value);
+    if (!outcome.ok()) {
+        if (outcome.result == ProfileResult::NameTaken) {
+            return ApiReply::Error(api_error::kNameTaken,
+                                   QStringLiteral("a profile \"%1\" exists already").arg(name));
+        }
+        return FromOutcome(outcome);
+    }
+    NoteChanges();
+    return ApiReply::Value(*checked.value);
 }
 
 } // namespace orvid

@@ -54,6 +54,7 @@ public:
     platform::ApiReply ExportProfile(const QString& device, const QString& profile, const QString& path,
                                      bool force) override;
     platform::ApiReply ImportProfile(const QString& device, const QString& path) override;
+    platform::ApiReply RenameProfile(const QString& device, const QString& profile, const QString& name) override;
     platform::ApiReply GetLight(const QString& device) override;
     platform::ApiReply SetLight(const QString& device, const platform::ApiArgs& values) override;
     platform::ApiReply SetKey(const QString& device, const QString& key,
@@ -77,6 +78,9 @@ private:
     // An answer to be given once the device's write on its job queue was reported (the UI thread
     // goes on meanwhile); DeviceFailed with `failedText` when none was given within kWriteWaitMs.
     static std::shared_ptr<platform::ApiPending> AnswerLater(QObject* device, const QString& failedText);
+    // The profile just loaded goes to the device (a keyboard: macros, key table, settings block);
+    // answers `name` once it was taken, or what the device refused.
+    platform::ApiReply AnswerWhenApplied(CCorvaneUSBDevice* device, const QString& name);
     static constexpr int kWriteWaitMs = 5000;
 
     CMainWnd& m_wnd;

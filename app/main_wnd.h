@@ -98,8 +98,13 @@ public:
     void SetStartHidden(bool hidden) { stayHidden_ = hidden; }
     bool StartHidden() const { return stayHidden_; }
     // The profile apply flow's device part, for the selection of the device's profile control: the
-    // device loads the profile, shows it and sends its lights.
+    // device loads the profile, shows it and sends its lights. A keyboard then takes the profile
+    // (WriteAppliedProfile, or CCorvaneKeyboardDevice::WriteProfileToDevice for a caller that
+    // answers itself). An apply still waiting for its timer is dropped: this is that apply.
     void LoadSelectedProfile(CCorvaneUSBDevice* device);
+    // The loaded profile to the device, failures told in the message window: a keyboard writes its
+    // macros, key table and settings block; another device gets the macros its profile uses.
+    void WriteAppliedProfile(CCorvaneUSBDevice* device);
     CDeviceApiService* ApiService() const { return api_.get(); }
 
     // While a key is edited or a macro recorded the device tabs and the profile page are locked

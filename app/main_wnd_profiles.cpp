@@ -235,6 +235,15 @@ void CMainWnd::ApplySelectedProfile()
         return;
     }
     LoadSelectedProfile(device);
+    WriteAppliedProfile(device);
+}
+
+void CMainWnd::WriteAppliedProfile(CCorvaneUSBDevice* device)
+{
+    if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
+        keyboard->WriteProfileToDevice(true);
+        return;
+    }
     DownloadProfileMacros(device);
 }
 
@@ -244,6 +253,7 @@ void CMainWnd::LoadSelectedProfile(CCorvaneUSBDevice* device)
     if (!page) {
         return;
     }
+    KillTimer(kTimerProfileApply);
     device->SetProfileFileName(page->GetCurrentProfileId());
     device->LoadProfile();
     device->ApplyProfileToPage();
@@ -262,9 +272,6 @@ void CMainWnd::ResetDevice()
         return;
     }
     ResetMusicStyles();
-    if (device->ClassKind() == 1) {
-        DownloadProfileMacros(device);
-    }
 }
 
 void CMainWnd::RestoreDeviceDefaults()
@@ -275,8 +282,9 @@ void CMainWnd::RestoreDeviceDefaults()
     ResetCurrentProfile();
 }
 
-// The current device's active profile takes its defaults again, and the device shows and sends
-// them. Returns the device, or null when there is none or the profile could not be reset (told).
+// The current device's active profile takes its defaults again, and the device shows them and
+// takes them (a keyboard: macros, key table, settings block). Returns the device, or null when
+// there is none or the profile could not be reset (told).
 CCorvaneUSBDevice* CMainWnd::ResetCurrentProfile()
 {
     CCorvaneUSBDevice* device = CurrentDevice();
@@ -292,6 +300,9 @@ CCorvaneUSBDevice* CMainWnd::ResetCurrentProfile()
     device->ReloadProfile();
     device->ApplyProfileToPage();
     device->SendLightFrame();
+    if (qobject_cast<CCorvaneKeyboardDevice*>(device)) {
+        WriteAppliedProfile(device);
+    }
     api_->NoteChanges();
     return device;
 }

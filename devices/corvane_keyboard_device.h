@@ -52,6 +52,8 @@ public:
     static constexpr std::size_t kPowerStatusSize = 6;
     // Language key shown when the keyboard did not take a key table.
     static constexpr const char* kTableRefusedText = "message_text_key_table_refused";
+    // Language key shown when the keyboard did not take a profile that was applied.
+    static constexpr const char* kProfileRefusedText = "message_text_profile_not_written";
 
     explicit CCorvaneKeyboardDevice(QWidget* parent = nullptr);
     ~CCorvaneKeyboardDevice() override;
@@ -74,9 +76,12 @@ public:
     // On the UI thread, after ReadFromDevice: profile, the settings read, page, light thread, link
     // state to the window.
     void LoadFromDevice() override;
-    // The settings are read again on the job queue; then, on the UI thread, the profile is loaded
-    // again after event 0x0402, and the settings are shown.
+    // The settings are read again on the job queue; then, on the UI thread, after event 0x0402 the
+    // profile control reads its list again and the profile is loaded again, and the settings are
+    // shown.
     void OnDeviceSyncRequest() override;
+    // The profile control of the page (when it has one) reads the profile list again and shows it.
+    void ReloadProfileList();
     // Makes sure the profile list and the selected profile exist, and loads that profile: its key
     // list, options and light values. Returns 1.
     int LoadProfile() override;
@@ -137,6 +142,18 @@ public:
     // keyboard's jobs ran.
     void CommitAssignments(bool tellUser, std::function<void(const AssignmentWriteOutcome&)> then = {});
 
+    // ---- the applied profile to the keyboard (corvane_keyboard_device_profile_write.cpp) ----
+    // The profile loaded last goes to the keyboard, as the keyboard's profile 0: the macros its keys
+    // use, its key table and its settings block (light, Windows-key lock, "W" and "6" flags, polling
+    // rate), each a whole job on the job queue, in that order. Macros that do not fit the keyboard
+    // leave the macro area and the key table as they are (the keys would play other macros); the
+    // settings block is written all the same. `tellUser`: a refusal or an overflow is told in the
+    // message window. `then` runs on the UI thread with the outcome (Written, MacrosOverflow or
+    // Refused) once the keyboard's jobs ran, at once when nothing could be queued. Before the
+    // keyboard's first load the write waits for it (the key table is not known yet), and that load
+    // keeps the chosen profile instead of taking the keyboard's settings block into it.
+    void WriteProfileToDevice(bool tellUser, std::function<void(const AssignmentWriteOutcome&)> then = {});
+
     // ---- writes on the job queue (corvane_keyboard_device_writes.cpp) ----
     // Runs `then` on the UI thread once `write` was reported (at once when it already was). A device
     // object that goes away first drops `then` unrun.
@@ -151,7 +168,8 @@ public:
     // The two halves: the read (any thread; the block is kept for the apply) and the apply (UI
     // thread: the light state, the options and the profile; nothing when no read is kept).
     void ReadSettingsBlock();
-    void ApplySettingsRead();
+    // `intoProfile` false: the block read is only kept as the base of later writes.
+    void ApplySettingsRead(bool intoProfile = true);
     // Posts the settings block (profile's place `profile`, byte 0 `value`) to the job queue and
     // returns 1 at once; the outcome is LastSettingsBlockWrite.
     int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0) override;
@@ -436,6 +454,13 @@ private:
     void QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address);
     int m_pageRefreshes = 0;
     int m_loads = 0;
+    // Profile writes asked for before the first load, run at its end (UI thread).
+    struct AwaitedProfileWrite
+    {
+        bool tellUser = false;
+        std::function<void(const AssignmentWriteOutcome&)> then;
+    };
+    std::vector<AwaitedProfileWrite> m_profileWritesAwaitingLoad;
 };
 
 } // namespace orvid

@@ -3,6 +3,7 @@
 
 #include "device_io/command_set.h"
 #include "macros/macro_store.h"
+#include "pages/device_profile_ui.h"
 #include "platform/trace.h"
 #include "platform/ui_message_box.h"
 #include "platform/ui_window.h"
@@ -227,7 +228,11 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
         platform::trace("键盘: 上次按键写入未完成, 重新写入");
         CommitAssignments(false);
     }
-    ApplySettingsRead();
+    // A profile chosen while the load was on its way goes to the keyboard as it is: the keyboard's
+    // block is still another profile's.
+    std::vector<AwaitedProfileWrite> awaited = std::move(m_profileWritesAwaitingLoad);
+    m_profileWritesAwaitingLoad.clear();
+    ApplySettingsRead(awaited.empty());
     ApplyProfileToPage();
     StartLightThread();
     const std::array<uint8_t, kInfoBlockSize> info = GetInfoBlock();
@@ -235,6 +240,19 @@ void CCorvaneKeyboardDevice::LoadFromDevice()
         window->SendMessage(platform::WM_DEVICE_STATUS_MSG, info[7], 0);
     }
     ++m_loads;
+    if (!awaited.empty()) {
+        bool tellUser = false;
+        for (const AwaitedProfileWrite& w : awaited) {
+            tellUser = tellUser || w.tellUser;
+        }
+        WriteProfileToDevice(tellUser, [awaited](const AssignmentWriteOutcome& outcome) {
+            for (const AwaitedProfileWrite& w : awaited) {
+                if (w.then) {
+                    w.then(outcome);
+                }
+            }
+        });
+    }
 }
 
 void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
@@ -246,6 +264,7 @@ void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
             this,
             [this] {
                 if (m_lastEvent.exchange(0) == kEventProfileChanged) {
+                    ReloadProfileList();
                     LoadProfile();
                     ShowKeyFunctions();
                 }
@@ -260,6 +279,18 @@ void CCorvaneKeyboardDevice::OnDeviceSyncRequest()
 }
 
 // ---- profile ----
+
+void CCorvaneKeyboardDevice::ReloadProfileList()
+{
+    auto* profiles = qobject_cast<CDeviceProfileUI*>(m_profileControl.data());
+    if (!profiles) {
+        return;
+    }
+    const ProfileOutcome outcome = profiles->InitProfileList();
+    if (!outcome.ok()) {
+        platform::trace(QStringLiteral("键盘: 配置列表读取失败: ") + outcome.file);
+    }
+}
 
 void CCorvaneKeyboardDevice::SetProfilePaths()
 {

@@ -48,24 +48,27 @@ int CCorvaneKeyboardDevice::ReadSettings()
 void CCorvaneKeyboardDevice::ReadSettingsBlock()
 {
     SetLightSync(0);
+    // Only a block the keyboard answered with is applied: a lost answer would otherwise be taken
+    // as an all-zero block and saved into the profile. A read that failed changes nothing.
     SettingsRead read;
     if (IsOpen()) {
-        read.valid = true;
         int result = readParameters(m_channel, &read.profile, 1, 0);
         if (result != kResultOk) {
-            platform::tracef("键盘: 读取当前配置号失败 (%d)", result);
+            platform::tracef("键盘: 读取当前配置号失败 (%d), 设置不变", result);
+        } else {
+            result = readParameters(m_channel, read.block.data(), read.block.size(),
+                                    static_cast<uint16_t>(kKeyboardSettingsStride * read.profile));
+            if (result != kResultOk) {
+                platform::tracef("键盘: 读取设置失败 (%d), 设置不变", result);
+            }
         }
-        result = readParameters(m_channel, read.block.data(), read.block.size(),
-                                static_cast<uint16_t>(kKeyboardSettingsStride * read.profile));
-        if (result != kResultOk) {
-            platform::tracef("键盘: 读取设置失败 (%d)", result);
-        }
+        read.valid = result == kResultOk;
     }
     std::lock_guard lock(m_settingsReadLock);
     m_settingsRead = read;
 }
 
-void CCorvaneKeyboardDevice::ApplySettingsRead()
+void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile)
 {
     SettingsRead read;
     {
@@ -79,6 +82,9 @@ void CCorvaneKeyboardDevice::ApplySettingsRead()
         LoadLightLists();
     }
     m_settings = KeepReadBlock(read.block.data(), read.profile, m_nameLists.defaultLightValues);
+    if (!intoProfile) {
+        return;
+    }
     const KeyboardSettingsView view = ViewOf(m_settings);
 
     int previousMode;

@@ -4,7 +4,9 @@
 #include "platform/ui_notify.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -59,7 +61,19 @@ template <typename T> T* FindOnPage(const QWidget* self, const char* name)
 
 QWidget* CDeviceProfileUI::Child(const char* name) const
 {
-    return findChild<QWidget*>(QString::fromLatin1(name));
+    const QString wanted = QString::fromLatin1(name);
+    if (QWidget* found = findChild<QWidget*>(wanted)) {
+        return found;
+    }
+    // Once opened, the menu sits on the device page: its controls (the name field among them) are
+    // no longer below this control.
+    if (m_menu && m_menu->parentWidget() != this) {
+        if (m_menu->objectName() == wanted) {
+            return m_menu;
+        }
+        return m_menu->findChild<QWidget*>(wanted);
+    }
+    return nullptr;
 }
 
 QWidget* CDeviceProfileUI::Menu() const
@@ -205,11 +219,16 @@ ProfileOutcome CDeviceProfileUI::CopyProfile()
 
 ProfileOutcome CDeviceProfileUI::RenameProfile(const QString& name)
 {
+    return RenameProfileAt(GetSelectedIndex(), name);
+}
+
+ProfileOutcome CDeviceProfileUI::RenameProfileAt(int index, const QString& name)
+{
     const int selected = GetSelectedIndex();
-    if (selected < 0 || !m_profiles) {
+    if (index < 0 || selected < 0 || !m_profiles) {
         return {ProfileResult::Nothing, QString(), -1};
     }
-    const ProfileOutcome outcome = m_profiles->Rename(selected, name);
+    const ProfileOutcome outcome = m_profiles->Rename(index, name);
     FillList(selected, false);
     return outcome;
 }
@@ -308,8 +327,11 @@ void CDeviceProfileUI::ShowFunctionPanel(bool show)
     }
     if (!show) {
         panel->hide();
+        qApp->removeEventFilter(this);
         return;
     }
+    // The name field starts from the name of the profile shown, not from what was typed and left.
+    RevertProfileName();
     // The menu opens over the device page, right-aligned under its button, instead of widening the
     // row of page tabs.
     QWidget* page = nullptr;
@@ -335,6 +357,37 @@ void CDeviceProfileUI::ShowFunctionPanel(bool show)
     }
     panel->show();
     panel->raise();
+    // While it is open, Esc and a click anywhere outside it close it (see eventFilter).
+    qApp->installEventFilter(this);
+}
+
+bool CDeviceProfileUI::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    QWidget* panel = m_menu;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!panel || panel->isHidden() || !target || target->window() != panel->window()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            ShowFunctionPanel(false);
+            return true;
+        }
+        return false;
+    }
+    // A click on the menu is the menu's; its own button opens and closes it. Any other click closes
+    // it and goes on to what was clicked.
+    QWidget* button = Child("profile_fun_spread_btn");
+    const bool onMenu = target == panel || panel->isAncestorOf(target);
+    const bool onButton = button && (target == button || button->isAncestorOf(target));
+    if (!onMenu && !onButton) {
+        ShowFunctionPanel(false);
+    }
+    return false;
 }
 
 bool CDeviceProfileUI::IsFunctionPanelVisible() const

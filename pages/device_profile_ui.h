@@ -49,6 +49,8 @@ public:
     ProfileOutcome DeleteProfile(); // the next current entry is selected (notified)
     ProfileOutcome CopyProfile();
     ProfileOutcome RenameProfile(const QString& name);
+    // Renames entry `index` (not necessarily the selected one); the selection stays.
+    ProfileOutcome RenameProfileAt(int index, const QString& name);
     ProfileOutcome ImportProfile(const QString& path, const QString& title);
     ProfileOutcome ExportProfile(const QString& path);
     ProfileOutcome ResetProfile();
@@ -56,11 +58,16 @@ public:
     // Page tabs 1..8 ("deng_Op_tab" … "Virtual7.1_Op_tab", those the page has); any other number
     // unselects all.
     void SelectPageTab(int page);
+    // The profile menu ("profile_menu_layout") opens over the device page, its name field showing
+    // the current profile's name; Esc or a click outside it closes it.
     void ShowFunctionPanel(bool show);
     bool IsFunctionPanelVisible() const;
 
     int GetProfileCount();
     QString GetProfileFilePath(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* List() const;

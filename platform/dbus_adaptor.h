@@ -44,6 +44,7 @@ public slots:
     Q_SCRIPTABLE QString ExportProfile(const QString& device, const QString& profile, const QString& path,
                                        bool force);
     Q_SCRIPTABLE QString ImportProfile(const QString& device, const QString& path);
+    Q_SCRIPTABLE QString RenameProfile(const QString& device, const QString& profile, const QString& name);
     Q_SCRIPTABLE QVariantMap GetLight(const QString& device);
     Q_SCRIPTABLE QVariantMap SetLight(const QString& device, const QMap<QString, QString>& values);
     Q_SCRIPTABLE QVariantMap SetKey(const QString& device, const QString& key,

@@ -130,6 +130,12 @@ QString DBusAdaptor::ImportProfile(const QString& device, const QString& path)
     return api ? Answer(api->ImportProfile(device, path), AsText).toString() : QString();
 }
 
+QString DBusAdaptor::RenameProfile(const QString& device, const QString& profile, const QString& name)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->RenameProfile(device, profile, name), AsText).toString() : QString();
+}
+
 QVariantMap DBusAdaptor::GetLight(const QString& device)
 {
     DeviceApi* api = Api();

@@ -128,6 +128,8 @@ public:
     virtual ApiReply ExportProfile(const QString& device, const QString& profile, const QString& path,
                                    bool force) = 0;
     virtual ApiReply ImportProfile(const QString& device, const QString& path) = 0;
+    // `profile` (name or number) takes the name `name`; the selection stays.
+    virtual ApiReply RenameProfile(const QString& device, const QString& profile, const QString& name) = 0;
 
     virtual ApiReply GetLight(const QString& device) = 0;
     virtual ApiReply SetLight(const QString& device, const ApiArgs& values) = 0;

@@ -465,15 +465,29 @@ TEST_F(OrvidctlTest, KeyFunctionsAndMacrosReachTheKeyTable)
 TEST_F(OrvidctlTest, ProfilesAreCreatedSelectedExportedAndImported)
 {
     StartProgram();
+    // profile1 locks the Windows key and lights at brightness 2; a new profile has its defaults.
+    ASSERT_EQ(ctl({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("winlock=on")}).exit, 0);
+    ASSERT_EQ(ctl({QStringLiteral("light"), QStringLiteral("set"), QStringLiteral("brightness=2")}).exit, 0);
+    ASSERT_EQ(settings()[24], 1);
+    ASSERT_EQ(settings()[2], 2);
     const CtlRun created =
         ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Racing")});
     ASSERT_EQ(created.exit, 0) << created.err.toStdString();
     EXPECT_EQ(created.out.trimmed(), QStringLiteral("Racing"));
+    // The answer comes once the keyboard holds the new profile.
+    EXPECT_EQ(settings()[24], 0);
+    EXPECT_NE(settings()[2], 2);
+    const uint8_t racingBrightness = settings()[2];
     const CtlRun taken = ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("racing")});
     EXPECT_EQ(taken.exit, 1);
     EXPECT_TRUE(taken.err.contains(QLatin1String("exists")));
 
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("profile1")}).exit, 0);
+    EXPECT_EQ(settings()[24], 1);
+    EXPECT_EQ(settings()[2], 2);
     ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Racing")}).exit, 0);
+    EXPECT_EQ(settings()[24], 0);
+    EXPECT_EQ(settings()[2], racingBrightness);
     QJsonArray profiles =
         ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")}).Json().array();
     ASSERT_EQ(profiles.size(), 2);
@@ -528,6 +542,48 @@ TEST_F(OrvidctlTest, ProfilesAreCreatedSelectedExportedAndImported)
                   .array()
                   .size(),
               3);
+
+    // Rename: by name or number; an unknown profile, a blank name and a name taken are refused.
+    const CtlRun renamed = ctl({QStringLiteral("profile"), QStringLiteral("rename"), QStringLiteral("racing"),
+                                QStringLiteral("Evening")});
+    ASSERT_EQ(renamed.exit, 0) << renamed.err.toStdString();
+    EXPECT_EQ(renamed.out.trimmed(), QStringLiteral("Evening"));
+    struct Refusal
+    {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"nothing-like-it", "Night"}, "no profile"},
+        {{"Evening", ""}, "blank"},
+        {{"Evening", "  "}, "blank"},
+        {{"0", "EVENING"}, "exists"},
+        {{"Evening", "Racing-Copy"}, "exists"},
+    };
+    for (const Refusal& r : refusals) {
+        const CtlRun run = ctl(QStringList{QStringLiteral("profile"), QStringLiteral("rename")} + r.args);
+        EXPECT_EQ(run.exit, 1) << r.args.join('|').toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(r.message))) << run.err.toStdString();
+    }
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("rename"), QStringLiteral("2"),
+                   QStringLiteral("Morning")})
+                  .exit,
+              0);
+    profiles =
+        ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")}).Json().array();
+    ASSERT_EQ(profiles.size(), 3);
+    EXPECT_EQ(profiles[0][QStringLiteral("name")].toString(), QStringLiteral("profile1"));
+    EXPECT_EQ(profiles[1][QStringLiteral("name")].toString(), QStringLiteral("Evening"));
+    EXPECT_EQ(profiles[2][QStringLiteral("name")].toString(), QStringLiteral("Morning"));
+    EXPECT_TRUE(profiles[1][QStringLiteral("selected")].toBool());
+    QFile list(KeyboardFolder(bus->DataFolder()) + QStringLiteral("/ProfileList.ini"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains("\"Evening\""));
+    EXPECT_EQ(ctl({QStringLiteral("--json"), QStringLiteral("list")})
+                  .Json()
+                  .array()[0][QStringLiteral("profile")]
+                  .toString(),
+              QStringLiteral("Evening"));
 }
 
 TEST_F(OrvidctlTest, WatchSeesDevicesAndProfilesAndCallsAreServedInTurn)

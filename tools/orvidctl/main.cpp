@@ -43,6 +43,7 @@ Commands:
   profile export FILE           write the current profile (or --profile PROFILE)
                                 to FILE; an existing FILE needs --force
   profile import FILE           add the profile in FILE to the device's profiles
+  profile rename PROFILE NAME   give PROFILE (name or number) the name NAME
   light get                     the keyboard's lighting
   light modes                   the lighting modes the keyboard offers
   light set SETTING=VALUE...    mode=NAME|NUMBER brightness=0-9 speed=0-4
@@ -328,6 +329,10 @@ bool Build(const Options& o, Request& r, QString& problem)
     if (command == QLatin1String("profile import")) {
         r = {QStringLiteral("ImportProfile"), {device, Absolute(w.value(2))}, printName};
         return count(3, 3);
+    }
+    if (command == QLatin1String("profile rename")) {
+        r = {QStringLiteral("RenameProfile"), {device, w.value(2), w.value(3)}, printName};
+        return count(4, 4);
     }
     if (command == QLatin1String("light get")) {
         r = {QStringLiteral("GetLight"), {device}, [](const QVariant& v) { PrintMap(v.toMap(), {"modes"}); }};
