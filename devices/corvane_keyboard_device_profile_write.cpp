@@ -33,7 +33,7 @@ void CCorvaneKeyboardDevice::WriteProfileToDevice(bool tellUser,
         return;
     }
     bool macrosQueued = false;
-    const int overflow = QueueMacros(CollectMacroIndices(), macrosQueued);
+    const int overflow = QueueMacros(CollectMacroIndices(), macrosQueued, true);
     std::shared_ptr<QueuedWrite> macroWrite = macrosQueued ? m_lastTableWrite : QueuedWrite::Finished(false);
     std::shared_ptr<QueuedWrite> tableWrite = QueuedWrite::Finished(false);
     if (overflow == 0) {
