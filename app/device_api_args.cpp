@@ -2,8 +2,11 @@
 
 #include "devices/default_key_table.h"
 #include "macros/key_tables.h"
+#include "platform/ui_builder.h"
+#include "platform/ui_language.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -93,7 +96,50 @@ bool OnlyKnown(const ApiArgs& args, std::initializer_list<const char*> known, Ap
     return true;
 }
 
-// A value given by its number or its language key (the key with or without `prefix`).
+// A name as compared: lower case, "-" and "_" as spaces, spaces single.
+QString Simplified(const QString& text)
+{
+    QString out = text.toLower();
+    out.replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    return out.simplified();
+}
+
+// The English texts, for names given as the help lists them whatever the language in use. Read
+// once the skin folder is known (the UI thread only, as every call of the device API).
+const QHash<QString, QString>& EnglishTexts()
+{
+    static QHash<QString, QString> texts;
+    if (texts.isEmpty()) {
+        QFile file(CDialogBuilder::ResolvePath(QStringLiteral("lan_en.xml")));
+        if (file.open(QIODevice::ReadOnly) && file.size() < 16 * 1024 * 1024) {
+            ParseLanguageFile(file.readAll(), texts);
+        }
+    }
+    return texts;
+}
+
+// Whether `text` names the language key `key`: the key itself (also without `prefix`), or the
+// key's text in the language in use or in English.
+bool Names(const QString& text, const char* key, const char* prefix = "")
+{
+    const QString wanted = Simplified(text);
+    if (wanted.isEmpty()) {
+        return false;
+    }
+    const QString k = QString::fromLatin1(key);
+    const QString simpleKey = Simplified(k);
+    if (simpleKey == wanted || simpleKey == Simplified(QString::fromLatin1(prefix) + text)) {
+        return true;
+    }
+    const CResourceManager& texts = CResourceManager::GetInstance();
+    if (texts.HasText(k) && Simplified(texts.GetText(k)) == wanted) {
+        return true;
+    }
+    const QString english = EnglishTexts().value(k);
+    return !english.isEmpty() && Simplified(english) == wanted;
+}
+
+// A value given by its number or its name (see Names).
 template <std::size_t N>
 int FindItem(const QString& text, const std::array<PredefinedKeyRow, N>& table, const char* prefix)
 {
@@ -101,22 +147,22 @@ int FindItem(const QString& text, const std::array<PredefinedKeyRow, N>& table, 
         return *n;
     }
     for (std::size_t i = 0; i < N; ++i) {
-        const QString key = QString::fromLatin1(table[i].nameKey);
-        if (key.compare(text, Qt::CaseInsensitive) == 0 ||
-            key.compare(QString::fromLatin1(prefix) + text, Qt::CaseInsensitive) == 0) {
+        if (Names(text, table[i].nameKey, prefix)) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-int FindName(const QString& text, const char* const* names, int count)
+// A value given by its number, its word, or (when `nameKeys` is given) its name (see Names).
+int FindName(const QString& text, const char* const* names, int count, const char* const* nameKeys = nullptr)
 {
     if (const std::optional<int> n = ParseBoundedInt(text, 0, count - 1)) {
         return *n;
     }
     for (int i = 0; i < count; ++i) {
-        if (text.compare(QString::fromLatin1(names[i]), Qt::CaseInsensitive) == 0) {
+        if (text.compare(QString::fromLatin1(names[i]), Qt::CaseInsensitive) == 0 ||
+            (nameKeys && Names(text, nameKeys[i]))) {
             return i;
         }
     }
@@ -137,13 +183,27 @@ int FindKeyRow(const QString& text)
             return row;
         }
     }
+    // As the window shows it ("Space", "Num 1" …).
+    for (int row = kFirstKeyRow; row <= kLastKeyRow; ++row) {
+        if (Names(text, kKeyTable[static_cast<std::size_t>(row)].nameKey)) {
+            return row;
+        }
+    }
     return -1;
 }
 
 constexpr std::array<const char*, kKeyFunctionCount> kFunctionNames = {
     "default",  "mouse", "swing",  "wheel", "dpi", "fire",
     "keyboard", "media", "system", "macro", "gun", "shortcut"};
+// The names the key page shows for them.
+constexpr std::array<const char*, kKeyFunctionCount> kFunctionNameKeys = {
+    "keyset_function_0", "keyset_function_1", "keyset_function_2",  "keyset_function_3",
+    "keyset_function_4", "keyset_function_5", "keyset_function_6",  "keyset_function_7",
+    "keyset_function_8", "keyset_function_9", "keyset_function_10", "keyset_function_11"};
 constexpr std::array<const char*, 5> kModifierNames = {"none", "ctrl", "shift", "alt", "win"};
+constexpr std::array<const char*, 5> kModifierNameKeys = {"keyset_modifier_0", "keyset_modifier_1",
+                                                          "keyset_modifier_2", "keyset_modifier_3",
+                                                          "keyset_modifier_4"};
 
 } // namespace
 
@@ -389,7 +449,7 @@ Parsed<KeyPageState> ParseKeyFunction(const ApiArgs& args, const std::vector<QSt
     }
     KeyPageState s = DefaultKeyPageState();
     const QString functionText = args.value(QStringLiteral("function"));
-    s.function = FindName(functionText, kFunctionNames.data(), kKeyFunctionCount);
+    s.function = FindName(functionText, kFunctionNames.data(), kKeyFunctionCount, kFunctionNameKeys.data());
     if (s.function < 0) {
         return Fail<KeyPageState>(
             api_error::kInvalidArgument,
@@ -437,7 +497,7 @@ Parsed<KeyPageState> ParseKeyFunction(const ApiArgs& args, const std::vector<QSt
             return {std::nullopt, problem};
         break;
     case kKeyFunctionGun:
-        s.gun = FindName(item, kGunKeyNames.data(), static_cast<int>(kGunKeyNames.size()));
+        s.gun = FindName(item, kGunKeyNames.data(), static_cast<int>(kGunKeyNames.size()), kGunKeyNames.data());
         if (!needItem(s.gun))
             return {std::nullopt, problem};
         break;
@@ -454,7 +514,7 @@ Parsed<KeyPageState> ParseKeyFunction(const ApiArgs& args, const std::vector<QSt
         s.modifier = 0;
         if (args.contains(QStringLiteral("modifier"))) {
             s.modifier = FindName(args.value(QStringLiteral("modifier")), kModifierNames.data(),
-                                  static_cast<int>(kModifierNames.size()));
+                                  static_cast<int>(kModifierNames.size()), kModifierNameKeys.data());
             if (s.modifier < 0) {
                 return Fail<KeyPageState>(api_error::kOutOfRange,
                                           QStringLiteral("modifier must be none, ctrl, shift, alt or win"));

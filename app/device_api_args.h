@@ -78,9 +78,14 @@ Parsed<int> ParseKeyPosition(const QString& text);
 QString KeyPositionName(int position);
 
 // A key function as the key page would build it: "function" (default, mouse, swing, wheel, dpi,
-// fire, keyboard, media, system, macro, gun, shortcut, or its number 0-11) with its fields:
-//   mouse/dpi/media/system/gun/shortcut: "item" (its number or name key, e.g. "mouse_key_left")
-//   keyboard: "key" (a key name as for positions), "modifier" none|ctrl|shift|alt|win
+// fire, keyboard, media, system, macro, gun, shortcut, its number 0-11, or its name on the key page)
+// with its fields:
+//   mouse/dpi/media/system/gun/shortcut: "item" (its number, its name on the key page such as
+//     "Volume up", or its name key such as "media_vol_add")
+//   keyboard: "key" (a key name as for positions, or as the window shows it), "modifier"
+//     none|ctrl|shift|alt|win
+// Names are compared without regard to case, with "-" and "_" standing for spaces; the names the
+// window shows count in the language in use and in English.
 //   swing/wheel: "direction" 0/1, "count" 1-127, "pause" and "speed" 0-15
 //   fire: "interval" 10-255, "shots" 0-255
 //   macro: "macro" (its name or number below `macroNames.size()`), "mode" 0-3 or 4 with "repeat" 1-255

@@ -203,6 +203,7 @@ ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, co
     entry.current = {entry.current.keyIndex, bytes.a2, bytes.a1, bytes.a0};
     keyboard->SetKeyList(list);
     keyboard->ShowKeyFunctions();
+    keyboard->ShowSelectedKey(); // the key page, when it shows that key
     QVariantMap m;
     m[QStringLiteral("position")] = p;
     m[QStringLiteral("key")] = KeyPositionName(p);

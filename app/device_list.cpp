@@ -9,6 +9,7 @@
 #include "device_io/command_set.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
+#include "devices/device_tables.h"
 #include "pages/mp_device_power.h"
 #include "platform/registered_messages.h"
 #include "platform/trace.h"
@@ -125,6 +126,7 @@ CCorvaneUSBDevice* CDeviceList::CreatePage(int row)
 
     powers->addWidget(power);
     power->SetKind(r.kind, 0);
+    power->SetParts(PowerDisplayPartsOf(r.kind));
     m_powerControls.push_back(power);
 
     device->SetPageLayoutPath(QString::fromLatin1(p.pageLayout));

@@ -55,6 +55,7 @@ const TypeRoute kTypes[] = {
     {"click_wpedit", NotifyRoute::Swallowed},
     {"click_wpselect", NotifyRoute::Swallowed},
     {"killfocus", NotifyRoute::Edit},
+    {"return", NotifyRoute::Return},
     {"click_select_end", NotifyRoute::SelectEnd},
 };
 
@@ -205,6 +206,16 @@ const Row kColourRows[] = {
     {"deng_audioColor_Pallet", E, Needs::Nothing, MusicColour},
 };
 
+// Enter in a colour field applies the value typed, as leaving the field does.
+const Row kReturnRows[] = {
+    {"deng_edit_R", E, Needs::Device, LightChannelTyped, 0},
+    {"deng_edit_G", E, Needs::Device, LightChannelTyped, 1},
+    {"deng_edit_B", E, Needs::Device, LightChannelTyped, 2},
+    {"deng_audioedit_R", E, Needs::Nothing, MusicChannelTyped, 0},
+    {"deng_audioedit_G", E, Needs::Nothing, MusicChannelTyped, 1},
+    {"deng_audioedit_B", E, Needs::Nothing, MusicChannelTyped, 2},
+};
+
 const Row kEditRows[] = {
     {"velto_DPI_edit_", I, Needs::Nothing, DpiEditTyped},
     {"DPI_edit_", I, Needs::Mouse, DpiStageTyped},
@@ -280,6 +291,8 @@ std::span<const Row> RowsOf(NotifyRoute route)
         return kColourRows;
     case NotifyRoute::Edit:
         return kEditRows;
+    case NotifyRoute::Return:
+        return kReturnRows;
     case NotifyRoute::SelectEnd:
         return kSelectEndRows;
     default:

@@ -25,6 +25,7 @@ enum class NotifyRoute : std::uint8_t
     Item,       // combo box and list rows
     Swallowed,  // no action, and not passed on
     Edit,       // edit rows (focus left)
+    Return,     // return rows (Enter in an edit)
     SelectEnd,  // rubber-band selection of the pictures
     Unknown,    // a type of no row: passed on
 };

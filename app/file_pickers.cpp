@@ -54,21 +54,15 @@ QString FileKindExtension(FileKind kind)
 
 QString FileKindFilter(FileKind kind)
 {
-    QString pattern = QStringLiteral("*.");
-    for (const QChar c : FileKindExtension(kind)) {
-        if (c.toLower() == c.toUpper())
-            pattern += c;
-        else
-            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-    }
-    return Text(RowOf(kind).filterKey) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    const QString extension = FileKindExtension(kind);
+    return Text(RowOf(kind).filterKey) + QStringLiteral(" (*.%1 *.%2)").arg(extension.toLower(), extension.toUpper());
 }
 
 QString PickOpenFile(QWidget* owner, FileKind kind)
 {
     if (detail::g_filePicker)
         return detail::g_filePicker(kind, false);
-    return QFileDialog::getOpenFileName(owner, Text(RowOf(kind).openKey), QString(), FileKindFilter(kind));
+    return QFileDialog::getOpenFileName(owner, Text(RowOf(kind).openKey), QDir::homePath(), FileKindFilter(kind));
 }
 
 QString PickSaveFile(QWidget* owner, FileKind kind, int dpi)
@@ -77,7 +71,7 @@ QString PickSaveFile(QWidget* owner, FileKind kind, int dpi)
     // extension has been added.
     QString path = detail::g_filePicker
                        ? detail::g_filePicker(kind, true)
-                       : QFileDialog::getSaveFileName(owner, Text(RowOf(kind).saveKey), QString(),
+                       : QFileDialog::getSaveFileName(owner, Text(RowOf(kind).saveKey), QDir::homePath(),
                                                       FileKindFilter(kind), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())

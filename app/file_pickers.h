@@ -1,6 +1,7 @@
 // The file pickers of the main window: open and save dialogs for macro, shooting and profile files.
-// Open filters match the extension in any case; a save adds a missing extension and never replaces
-// an existing file without asking in the program's message window.
+// The dialogs start in the home folder; their filters match the extension in lower and upper case;
+// a save adds a missing extension and never replaces an existing file without asking in the
+// program's message window.
 #pragma once
 
 #include <QString>
@@ -19,8 +20,8 @@ enum class FileKind
 
 // The extension of a kind, without its dot ("mac").
 QString FileKindExtension(FileKind kind);
-// The dialog's filter: the kind's translated name with a pattern that ignores case
-// ("*.[mM][aA][cC]").
+// The dialog's filter: the kind's translated name with the extension in lower and upper case
+// ("Macro files (*.mac *.MAC)").
 QString FileKindFilter(FileKind kind);
 
 // The file the user chose to open, or "" when cancelled.

@@ -1,7 +1,8 @@
 // CMainWnd: the operations whose work belongs to the device list, the devices, the pages, the
 // child windows, the input hook and the music light. Each is the one place where that part of the
-// program plugs into the main window; until it exists the operation does what the window needs of
-// it without devices (no device is ever current or connected).
+// program plugs into the main window: it hands the work to the device list (the devices found,
+// connected and current), the devices, the child windows or the music inputs. An operation whose
+// body is empty has no work in this program.
 #include "app/main_wnd.h"
 
 #include "app/device_api_service.h"

@@ -6,6 +6,7 @@
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
+#include "pages/device_profile_ui.h"
 
 #include "platform/trace.h"
 #include "platform/ui_language.h"
@@ -13,6 +14,7 @@
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +33,10 @@ const char* const kMessageNameBlank = "message_text_5_2";
 const char* const kMessageMacrosFailed = "message_text_7";
 const char* const kMessageMacrosOverflow = "message_text_16";
 const char* const kMessageReset = "message_text_22";
-const char* const kMessageCopy = "message_text_26";
+const char* const kMessageResetProfile = "message_text_profile_reset";
+const char* const kMessageCopy = "message_text_profile_copy";
 const char* const kMessageAdd = "message_text_27";
-const char* const kMessageDelete = "message_text_29";
+const char* const kMessageDelete = "message_text_profile_delete";
 const char* const kMessageReadFailed = "message_text_profile_read";
 const char* const kMessageNotAProfile = "message_text_profile_import";
 
@@ -56,6 +59,13 @@ void Tell(CMainWnd* parent, const char* key)
 int ShowText(CMainWnd* parent, const QString& text, bool withCancel = false)
 {
     return ShowMessageBox(parent, QString(), text, parent->GetDPI(), withCancel);
+}
+
+// Asks about the profile selected on `page`, by its name.
+int AskAboutProfile(CMainWnd* parent, const char* key, CDeviceProfileUI* page)
+{
+    auto* list = page->findChild<QComboBox*>(QString::fromLatin1(CDeviceProfileUI::kListName));
+    return ShowText(parent, FillText(Text(key), list ? list->currentText() : QString()), true);
 }
 
 } // namespace
@@ -137,12 +147,12 @@ void CMainWnd::RunProfileRow(DispatchOp op)
         }
         break;
     case DispatchOp::ProfileDelete:
-        if (Ask(this, kMessageDelete) == 1) {
+        if (AskAboutProfile(this, kMessageDelete, page) == 1) {
             TellProfileOutcome(page->DeleteProfile());
         }
         break;
     case DispatchOp::ProfileCopy:
-        if (Ask(this, kMessageCopy) == 1) {
+        if (AskAboutProfile(this, kMessageCopy, page) == 1) {
             TellProfileOutcome(page->CopyProfile());
         }
         break;
@@ -263,7 +273,9 @@ void CMainWnd::LoadSelectedProfile(CCorvaneUSBDevice* device)
 
 void CMainWnd::ResetDevice()
 {
-    if (Ask(this, kMessageReset) != 1) {
+    // Without a device there is no profile to name.
+    CDeviceProfileUI* page = CurrentDevice() ? CurrentProfilePage() : nullptr;
+    if ((page ? AskAboutProfile(this, kMessageResetProfile, page) : Ask(this, kMessageReset)) != 1) {
         return;
     }
     QFile::remove(UserDataFolder() + QStringLiteral("color_option_info.config"));
@@ -276,7 +288,8 @@ void CMainWnd::ResetDevice()
 
 void CMainWnd::RestoreDeviceDefaults()
 {
-    if (Ask(this, kMessageReset) != 1) {
+    CDeviceProfileUI* page = CurrentDevice() ? CurrentProfilePage() : nullptr;
+    if ((page ? AskAboutProfile(this, kMessageResetProfile, page) : Ask(this, kMessageReset)) != 1) {
         return;
     }
     ResetCurrentProfile();

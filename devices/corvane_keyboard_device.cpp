@@ -4,6 +4,7 @@
 #include "device_io/command_set.h"
 #include "macros/key_tables.h"
 #include "pages/device_key_button.h"
+#include "pages/key_function_text.h"
 #include "pages/key_set_control.h"
 #include "platform/ui_language.h"
 
@@ -60,7 +61,23 @@ void CCorvaneKeyboardDevice::BindKeyPage()
     ShowMacroNamesOnKeyPage();
     CKeySetControlUI::DeviceHooks hooks;
     hooks.apply = [this](const KeyListEntry& entry) { StoreKeyEntry(entry); };
-    hooks.write = [this](std::function<void(bool)> written) { WriteAssignments(std::move(written)); };
+    hooks.write = [this](std::function<void(CKeySetControlUI::KeyWriteResult)> done) {
+        using R = CKeySetControlUI::KeyWriteResult;
+        CommitAssignments(true, [done = std::move(done)](const AssignmentWriteOutcome& outcome) {
+            switch (outcome.result) {
+            case AssignmentWrite::Written:
+            case AssignmentWrite::SaveFailed:
+                done(R::Written);
+                break;
+            case AssignmentWrite::MacrosOverflow:
+                done(R::MacrosTooLarge);
+                break;
+            default:
+                done(R::Failed);
+                break;
+            }
+        });
+    };
     page->SetDeviceHooks(std::move(hooks));
 }
 
@@ -137,6 +154,14 @@ void CCorvaneKeyboardDevice::SelectKey(int key)
     }
 }
 
+void CCorvaneKeyboardDevice::ShowSelectedKey()
+{
+    CKeySetControlUI* page = KeyPage();
+    if (page && m_selectedKey >= 0 && m_selectedKey < static_cast<int>(m_keyList.size())) {
+        page->ShowKey(m_keyList[static_cast<size_t>(m_selectedKey)]);
+    }
+}
+
 void CCorvaneKeyboardDevice::SelectSecondKey(int key)
 {
     CCorvaneUSBDevice::SelectSecondKey(key);
@@ -153,15 +178,7 @@ void CCorvaneKeyboardDevice::SelectSecondKey(int key)
 
 QString CCorvaneKeyboardDevice::KeyFunctionText(const KeyAssignmentBytes& a) const
 {
-    QString name;
-    if (IsMacroAssignment(a)) {
-        if (a.a1 < m_nameLists.macroNames.size()) {
-            name = m_nameLists.macroNames[a.a1];
-        }
-    } else {
-        name = KeyFunctionName(a.a2, a.a1, a.a0);
-    }
-    return name.isEmpty() ? CResourceManager::GetInstance().GetText(QStringLiteral("com_key_nothing")) : name;
+    return KeyAssignmentText(a, m_nameLists.macroNames);
 }
 
 void CCorvaneKeyboardDevice::ShowKeyFunctions()

@@ -54,6 +54,8 @@ public:
     static constexpr const char* kTableRefusedText = "message_text_key_table_refused";
     // Language key shown when the keyboard did not take a profile that was applied.
     static constexpr const char* kProfileRefusedText = "message_text_profile_not_written";
+    // Told when the keyboard did not take the custom colours.
+    static constexpr const char* kCustomColoursRefusedText = "message_text_custom_colours_refused";
 
     explicit CCorvaneKeyboardDevice(QWidget* parent = nullptr);
     ~CCorvaneKeyboardDevice() override;
@@ -202,6 +204,9 @@ public:
     // name), "Key_Set" and the function's name as its tool text, the key-set mark when the
     // function is not the key's own.
     void ShowKeyFunctions();
+    // Shows the selected key's assignment on the key page again, after the key list changed
+    // elsewhere (the device API).
+    void ShowSelectedKey();
     // After a language switch: the key caps' names and the settings page's texts made with numbers.
     void ShowInLanguage();
     // The device page's key assignment page, or none.
@@ -259,8 +264,11 @@ public:
     int ReadCustomColours();
     int WriteCustomColours(bool scaled = false);
     std::vector<uint32_t> GetCustomColours() const;
-    // Changes one position's custom colour; in mode 20 the colours are written to the keyboard.
+    // Changes one position's custom colour; in mode 20 the colours are written to the keyboard (from
+    // the UI thread on the job queue, a failure told to the user).
     void SetCustomColour(int position, uint32_t entry);
+    // What became of the custom colours written last from the UI thread.
+    std::shared_ptr<QueuedWrite> LastCustomColoursWrite() const { return m_customColoursWrite; }
     // The custom-light colour choice of the lighting page ("custom_bright_color_btn" 1,
     // "custom_off_color_btn" 0): what a key clicked on the picture takes in the custom mode.
     void SetCustomColourChoice(int choice) { m_customColourChoice = choice != 0 ? 1 : 0; }
@@ -390,6 +398,8 @@ private:
         size_t length = 0;
     };
     int ReadCustomPage(int group, CustomPage& page);
+    // Writes `colours` into custom page `group` (as WriteCustomColours), on the calling thread.
+    int WriteCustomPage(int group, const std::vector<uint32_t>& colours, bool scaled);
     void TakeCustomPage(int group, const CustomPage& page);
 
     KeyboardLightEngine m_lightEngine;
@@ -404,6 +414,8 @@ private:
     std::atomic<int64_t> m_frameHeldUntil{0};
     mutable std::mutex m_customLock;
     std::vector<uint32_t> m_customColours;
+    std::shared_ptr<QueuedWrite> m_customColoursWrite = QueuedWrite::Finished(false);
+    std::atomic<int> m_customEdits{0}; // colours changed by SetCustomColour
     int m_customColourChoice = 1;
     // What each key button shows, so that only keys whose colour changed get a new one.
     std::vector<uint32_t> m_shownLights;

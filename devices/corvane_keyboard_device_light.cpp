@@ -7,6 +7,7 @@
 // clock or the tab timer. One lock keeps a single frame on its way.
 #include "devices/corvane_keyboard_device.h"
 
+#include "devices/device_notice.h"
 #include "devices/light_rules.h"
 #include "pages/device_key_button.h"
 #include "platform/trace.h"
@@ -91,15 +92,23 @@ void CCorvaneKeyboardDevice::PrepareLightMode(int mode)
         }
         // The UI thread never waits for the keyboard: the page is read on the job queue and taken
         // in back here.
+        // A colour painted meanwhile is newer than the page read: the page is then not taken in.
         const int group = int(GetLightState().customSlot);
-        PostDeviceJob([this, group](platform::Event&) {
+        const int edits = m_customEdits.load();
+        PostDeviceJob([this, group, edits](platform::Event&) {
             auto page = std::make_shared<CustomPage>();
             const int result = ReadCustomPage(group, *page);
             if (result != kResultOk) {
                 return;
             }
             QMetaObject::invokeMethod(
-                this, [this, group, page] { TakeCustomPage(group, *page); }, Qt::QueuedConnection);
+                this,
+                [this, group, edits, page] {
+                    if (m_customEdits.load() == edits) {
+                        TakeCustomPage(group, *page);
+                    }
+                },
+                Qt::QueuedConnection);
         });
     }
 }
@@ -366,12 +375,15 @@ void CCorvaneKeyboardDevice::TakeCustomPage(int group, const CustomPage& page)
 
 int CCorvaneKeyboardDevice::WriteCustomColours(bool scaled)
 {
-    const int group = int(GetLightState().customSlot);
+    return WriteCustomPage(int(GetLightState().customSlot), GetCustomColours(), scaled);
+}
+
+int CCorvaneKeyboardDevice::WriteCustomPage(int group, const std::vector<uint32_t>& colours, bool scaled)
+{
     if (!IsOpen() || group < 0 || group >= kCustomPages) {
         return 0;
     }
     uint8_t page[kCustomPageSize] = {};
-    const std::vector<uint32_t> colours = GetCustomColours();
     for (size_t p = 0; p < colours.size(); ++p) {
         const int light = LightNumberOf(int(p));
         if (light < 0) {
@@ -406,6 +418,7 @@ void CCorvaneKeyboardDevice::SetCustomColour(int position, uint32_t entry)
         return;
     }
     std::vector<uint32_t> colours;
+    ++m_customEdits;
     {
         std::lock_guard lock(m_customLock);
         m_customColours.resize(size_t(kblight::kPositions), 0);
@@ -421,9 +434,25 @@ void CCorvaneKeyboardDevice::SetCustomColour(int position, uint32_t entry)
         }
         m_profile.SetCustomLightColors(stored, group);
     }
-    if (GetLightMode() == kCustomMode) {
-        WriteCustomColours();
+    if (GetLightMode() != kCustomMode) {
+        return;
     }
+    if (QThread::currentThread() != thread()) {
+        WriteCustomColours();
+        return;
+    }
+    // The UI thread never waits for the keyboard: the page is written on the job queue (each write
+    // takes the colours as they are when it runs), and a keyboard that did not take it is told.
+    if (!IsOpen() || group < 0 || group >= kCustomPages) {
+        return; // a group beyond the keyboard's pages is not written
+    }
+    m_customColoursWrite = PostWrite(
+        [this, group, colours](platform::Event&) { return WriteCustomPage(group, colours, false) == kResultOk; });
+    WhenWritten(m_customColoursWrite, [this](bool failed) {
+        if (failed) {
+            ShowDeviceNotice(this, QString::fromLatin1(kCustomColoursRefusedText));
+        }
+    });
 }
 
 } // namespace orvid

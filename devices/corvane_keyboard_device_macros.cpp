@@ -20,10 +20,6 @@ CMacroControlUI* CCorvaneKeyboardDevice::MacroEditor() const
 
 void CCorvaneKeyboardDevice::BindMacroEditor()
 {
-    CMacroControlUI* editor = MacroEditor();
-    if (!editor) {
-        return;
-    }
     MacroEditorHost host;
     host.macrosChanged = [this] { OnMacroListChanged(); };
     host.macroEdited = [this] {
@@ -33,17 +29,15 @@ void CCorvaneKeyboardDevice::BindMacroEditor()
     };
     host.activeProfileUsesMacro = [this](int number) { return KeyListUsesMacro(m_keyList, number); };
     host.removeMacroFromProfiles = [this](int number) { RemoveMacroFromKeys(number); };
-    editor->SetHost(std::move(host));
+    BindMacroEditorHost(std::move(host));
 }
 
 void CCorvaneKeyboardDevice::OnMacroListChanged()
 {
     LoadLightLists(); // the macro names, and the key page's macro choice with them
     ShowKeyFunctions();
+    ShowSelectedKey();
     if (CKeySetControlUI* page = KeyPage()) {
-        if (m_selectedKey >= 0 && m_selectedKey < static_cast<int>(m_keyList.size())) {
-            page->ShowKey(m_keyList[static_cast<size_t>(m_selectedKey)]);
-        }
         page->LockButtons(true);
     }
 }

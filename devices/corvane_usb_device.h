@@ -40,6 +40,7 @@ namespace orvid {
 
 class CDeviceKeyButtonUI;
 class CMpDevicePowerUI;
+struct MacroEditorHost;
 
 // The light state, in the order the pages and the profile data hand it over: the first two words
 // of SetLightState are these eight bytes.
@@ -328,6 +329,9 @@ protected:
     void BindKeyPanel(QWidget* panel);
     // The first descendant whose class name is `className` (named `name` when given).
     QWidget* FindControlOfClass(const char* className, const QString& name = QString()) const;
+    // Hands the macro editor of the page (when it has one) what it learns from its device: the
+    // macro folder of the device type, and the parts of `host` that are set.
+    void BindMacroEditorHost(MacroEditorHost host);
     // Binds the page's lighting page for a device class without a profile of its own: the page's
     // device kind, the slot's mode names, the slider maxima; the page shows and changes the light
     // state.

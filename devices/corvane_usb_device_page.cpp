@@ -3,7 +3,9 @@
 #include "devices/corvane_usb_device.h"
 
 #include "pages/device_key_button.h"
+#include "pages/macro_control.h"
 #include "pages/mp_device_power.h"
+#include "profiles/data_folders.h"
 
 #include <QStackedWidget>
 
@@ -101,6 +103,19 @@ void CCorvaneUSBDevice::BindDevicePage()
         return;
     }
     BindKeyPanel(FindControlOfClass(kSelectPanelClass));
+    BindMacroEditorHost({});
+}
+
+void CCorvaneUSBDevice::BindMacroEditorHost(MacroEditorHost host)
+{
+    auto* editor = findChild<CMacroControlUI*>();
+    if (!editor) {
+        return;
+    }
+    if (!m_folderName.isEmpty()) {
+        host.folder = DeviceDataFolder(m_folderName);
+    }
+    editor->SetHost(std::move(host));
 }
 
 void CCorvaneUSBDevice::BindKeyPanel(QWidget* panel)

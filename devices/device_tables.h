@@ -2,6 +2,8 @@
 // look, and which firmware rows the settings window lists.
 #pragma once
 
+#include "pages/power_display_parts.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -90,6 +92,12 @@ constexpr bool IsReceiverKind(std::uint16_t kind)
 constexpr bool IsCableLinkKind(std::uint16_t kind)
 {
     return kind == kKindKeyboard || kind == kKindMouse;
+}
+// The parts of the power display a device kind has: keyboard and mouse show the wireless logo,
+// the mouse pad the phone on its charger.
+constexpr PowerDisplayParts PowerDisplayPartsOf(std::uint16_t kind)
+{
+    return {kind == kKindKeyboard || kind == kKindMouse, kind == kKindMousePad};
 }
 
 // Device option table: one row per device class; the device's tab.

@@ -357,8 +357,18 @@ void CKeySetControlUI::WriteToDevice()
         return;
     }
     const int changes = m_changes;
-    m_hooks.write([page = QPointer<CKeySetControlUI>(this), changes](bool written) {
-        if (written && page && page->m_changes == changes) {
+    m_hooks.write([page = QPointer<CKeySetControlUI>(this), changes](KeyWriteResult result) {
+        if (!page) {
+            return;
+        }
+        if (result == KeyWriteResult::MacrosTooLarge) {
+            // The key shown goes back to its default, as the default button does, but nothing is
+            // written: the user chooses what to send instead.
+            page->ShowDefault();
+            page->Apply();
+            return;
+        }
+        if (result == KeyWriteResult::Written && page->m_changes == changes) {
             page->LockButtons(false);
         }
     });

@@ -35,14 +35,22 @@ class CKeySetControlUI : public QWidget
     Q_OBJECT
 
 public:
+    // How a write to the device went.
+    enum class KeyWriteResult
+    {
+        Written,        // the device took the macros and the key table
+        Failed,         // the device did not take them (the device told the user)
+        MacrosTooLarge, // the macros the keys use do not fit the device: nothing was written
+    };
+
     // What the page needs of its device.
     struct DeviceHooks
     {
         // Stores the entry for the chosen key and refreshes the key picture.
         std::function<void(const KeyListEntry&)> apply;
         // Sends the macros, saves the profile, writes the key table; tells the callback (on the UI
-        // thread, later when the device writes off it) whether the device took it.
-        std::function<void(std::function<void(bool written)>)> write;
+        // thread, later when the device writes off it) how it went.
+        std::function<void(std::function<void(KeyWriteResult)>)> write;
     };
 
     static constexpr int kKeyboardKind = 1;

@@ -561,9 +561,10 @@ bool CLightControlUI::Notify(const QString& type, QWidget* sender, qint64 wParam
             return false;
         return true;
     }
-    if (type == QLatin1String("killfocus")) {
-        // A field the user did not edit changes nothing when it loses the focus (the focus also
-        // moves when a page is switched or a group is disabled).
+    if (type == QLatin1String("killfocus") || type == QLatin1String("return")) {
+        // A typed value applies when the field loses the focus or takes Enter. A field the user did
+        // not edit changes nothing (the focus also moves when a page is switched or a group is
+        // disabled), nor does leaving it after Enter applied it.
         auto* edit = qobject_cast<QLineEdit*>(sender);
         const bool edited = edit && edit->isModified();
         if (edit)

@@ -1,13 +1,11 @@
 #include "pages/macro_control.h"
 
-#include "devices/corvane_usb_device.h"
 #include "macros/key_tables.h"
 #include "platform/registered_messages.h"
 #include "platform/tick_count.h"
 #include "platform/trace.h"
 #include "platform/ui_language.h"
 #include "platform/ui_message_box.h"
-#include "profiles/data_folders.h"
 
 #include <json/reader.h>
 
@@ -238,6 +236,13 @@ CMacroControlUI::~CMacroControlUI() = default;
 
 void CMacroControlUI::SetHost(MacroEditorHost host)
 {
+    // The names are read when the editor is first shown (and at once when it already was).
+    if (!host.folder.isEmpty() && host.folder != store_.Folder()) {
+        if (bound_)
+            SetFolder(host.folder);
+        else
+            store_.SetFolder(host.folder, QString::fromLatin1(kMacroIndexFileName));
+    }
     if (host.message)
         host_.message = std::move(host.message);
     if (host.pickFile)
@@ -300,16 +305,6 @@ void CMacroControlUI::BindControls()
     for (QWidget* w : all) {
         if (texts.HasText(w->accessibleName()))
             w->setAccessibleName(texts.GetText(w->accessibleName()));
-    }
-    // On a device page the macros are those of the device type, in its data folder.
-    if (store_.Folder().isEmpty()) {
-        for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
-            if (auto* device = qobject_cast<CCorvaneUSBDevice*>(p)) {
-                if (!device->GetDeviceFolderName().isEmpty())
-                    store_.SetFolder(DeviceDataFolder(device->GetDeviceFolderName()));
-                break;
-            }
-        }
     }
     if (!host_.lockDeviceSelection) {
         // While recording, the device tabs and the profile page of the window are locked.

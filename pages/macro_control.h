@@ -4,9 +4,10 @@
 //
 // The editor finds its controls by name in its layout (skin/XML/CustomControlXML/MacroControl.ui)
 // and handles their clicks itself; `Notify` serves the same names for a dispatcher that routes
-// notifications by sender name. What it needs of the window around it (message boxes, file
-// pickers, the device selection lock, the key page's macro list, the profiles' key assignments)
-// comes through `MacroEditorHost`; each part has a usable default.
+// notifications by sender name. What it needs of the device and window around it (the device
+// type's macro folder, message boxes, file pickers, the device selection lock, the key page's
+// macro list, the profiles' key assignments) comes through `MacroEditorHost`, handed over by the
+// device whose page holds the editor and by the window; each part has a usable default.
 //
 // Recording modes: 1 real pauses, 2 the fixed pause, 3 no pauses. Each recorded action's pause is
 // the time to the next recorded action; the newest keeps a placeholder pause until the next one
@@ -37,6 +38,9 @@ namespace orvid {
 
 struct MacroEditorHost
 {
+    /// The device type's macro folder, handed over by the device whose page holds the editor: its
+    /// macros are shown.
+    QString folder;
     /// Shows the message of a language key; with cancel, true when the user confirmed.
     std::function<bool(const QString& key, bool withCancel)> message;
     /// A file to import from (save false) or export to (save true); "" when cancelled.

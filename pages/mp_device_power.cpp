@@ -1,7 +1,6 @@
 #include "pages/mp_device_power.h"
 #include "pages/control_notify.h"
 
-#include "devices/device_tables.h"
 #include "pages/power_pictures.h"
 #include "platform/ui_language.h"
 
@@ -29,11 +28,6 @@ constexpr std::array<PhonePicture, 4> kPhonePictures{{
     {3, "Phone_type_other", "file='power/Phone_type_other.png'"},
     {-1, "Phone_type_no_device", "file='power/Phone_type_no_device.png'"},
 }};
-
-bool showsWirelessLogo(int kind)
-{
-    return kind == kKindKeyboard || kind == kKindMouse;
-}
 
 } // namespace
 
@@ -90,10 +84,10 @@ void CMpDevicePowerUI::ShowPowerStatus(const std::uint8_t* status, std::size_t l
 
     bool wireless = false;
     if (bytes[3] != 0) {
-        if (showsWirelessLogo(m_kind))
+        if (m_parts.wirelessLogo)
             logo->setVisible(true);
         wireless = true;
-    } else if (showsWirelessLogo(m_kind)) {
+    } else if (m_parts.wirelessLogo) {
         logo->setVisible(false);
     }
 
@@ -114,7 +108,7 @@ void CMpDevicePowerUI::ShowPowerStatus(const std::uint8_t* status, std::size_t l
         break;
     }
 
-    if (m_kind == kKindMousePad) {
+    if (m_parts.phoneCharger) {
         const PhonePicture* picture = &kPhonePictures.back();
         for (const PhonePicture& p : kPhonePictures)
             if (p.code == bytes[5])

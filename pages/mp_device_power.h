@@ -3,6 +3,8 @@
 // child controls come from its layout and are looked up by name.
 #pragma once
 
+#include "pages/power_display_parts.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <cstddef>
@@ -27,6 +29,8 @@ public:
     // The device kind; the second value is not used.
     void SetKind(int kind, int value);
     int Kind() const { return m_kind; }
+    // The parts the device's display has (none until set).
+    void SetParts(PowerDisplayParts parts) { m_parts = parts; }
 
     void ShowPowerLayout(int flag);
 
@@ -48,6 +52,7 @@ private:
     void setImage(QWidget* target, const QString& imageString);
 
     int m_kind = 0;
+    PowerDisplayParts m_parts;
     int m_lastBattery = -1;
     QPointer<QWidget> m_layout;
     QPointer<QLabel> m_value;

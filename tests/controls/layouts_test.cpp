@@ -248,6 +248,7 @@ TEST(Layouts, DeviceTabAndPowerDisplay)
     const std::uint8_t status[] = {64, 2, 0, 1, 0, 1};
     auto* p = static_cast<CMpDevicePowerUI*>(power.get());
     p->SetKind(kKindMousePad, 0);
+    p->SetParts(PowerDisplayPartsOf(kKindMousePad));
     p->ShowPowerStatus(status, sizeof status);
     power->show();
     test::SaveScreenshot(power.get(), QStringLiteral("MpDevicePower"));

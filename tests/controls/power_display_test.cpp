@@ -36,6 +36,7 @@ protected:
     void show(int kind, std::vector<std::uint8_t> bytes)
     {
         power->SetKind(kind, 0);
+        power->SetParts(PowerDisplayPartsOf(static_cast<std::uint16_t>(kind)));
         power->ShowPowerStatus(bytes.data(), bytes.size());
     }
 

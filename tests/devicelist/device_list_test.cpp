@@ -267,9 +267,10 @@ TEST_F(DeviceListTest, UpdateListAndDeletingADevice)
         int state;
     };
     const int installed = QString(platform::installedVersion()).remove(QLatin1Char('.')).toInt();
-    ASSERT_NE(installed, 0x0100);
-    for (const Row& r : {Row{0, kKindMouse, "MS", 0}, Row{1, kKindKeyboard, "KB", 0x0100},
-                         Row{3, kKindHeadset, "HS", 0x0100}, Row{4, 0, "AP", installed}}) {
+    ASSERT_NE(installed, 0x0105);
+    // The simulated devices' firmware is 1.05.
+    for (const Row& r : {Row{0, kKindMouse, "MS", 0}, Row{1, kKindKeyboard, "KB", 0x0105},
+                         Row{3, kKindHeadset, "HS", 0x0105}, Row{4, 0, "AP", installed}}) {
         SCOPED_TRACE(r.typeCode);
         EXPECT_EQ(rows[r.index].deviceClass, r.deviceClass);
         EXPECT_EQ(rows[r.index].typeCode, r.typeCode);

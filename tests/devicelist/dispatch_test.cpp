@@ -2,6 +2,7 @@
 // simulator's keyboard, mouse and headset: which operation a notification reaches for the current
 // device's kind, what the keyboard's settings rows leave on the keyboard, the flows that ask the
 // user, the desktop's settings programs, and macros through the file pickers.
+#include "app/device_api_service.h"
 #include "app/device_option.h"
 #include "app/dispatch_table.h"
 #include "app/file_pickers.h"
@@ -238,6 +239,9 @@ TEST_F(DispatchTest, EachNotificationReachesItsRowForTheCurrentDevicesKind)
         {"killfocus", "velto_DPI_edit_2", 7, 0, {{DpiEditTyped, 2}}},
         {"killfocus", "keyset_macro_cycle_edit", 1, 0, {{KeySaveAfterChange, 0}}},
         {"killfocus", "deng_edit_G", 1, 0, {{LightChannelTyped, 1}}},
+        {"return", "deng_edit_G", 1, 0, {{LightChannelTyped, 1}}},
+        {"return", "deng_audioedit_B", 2, 0, {{MusicChannelTyped, 2}}},
+        {"return", "velto_DPI_edit_2", 7, 0, {}},
         {"killfocus", "bullet_delay_eidt", 2, 0, {{BulletValueTyped, 2}}},
         {"click_select_end", "mouse_device_key_light", 2, 0, {{PictureSelection, 2}}},
         {"click_select_end", "mouse_device_key_light", 1, 0, {}},
@@ -251,6 +255,40 @@ TEST_F(DispatchTest, EachNotificationReachesItsRowForTheCurrentDevicesKind)
         Send(c.type, c.sender, c.wParam);
         EXPECT_EQ(reached, c.expected) << c.type << " " << c.sender << " kind " << c.kind;
     }
+}
+
+// Enter in a colour field applies the value typed, as leaving the field does; leaving it afterwards
+// changes nothing more.
+TEST_F(DispatchTest, EnterInAColourFieldAppliesTheTypedValue)
+{
+    auto* red = Keyboard()->findChild<QLineEdit*>(QStringLiteral("deng_edit_R"));
+    ASSERT_TRUE(red);
+    const int typed = Keyboard()->GetLightState().red == 37 ? 38 : 37;
+    red->setText(QString::number(typed));
+    red->setModified(true);
+    reached.clear();
+    QTest::keyClick(red, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return Keyboard()->GetLightState().red == typed; }));
+    EXPECT_EQ(reached, (std::vector<std::pair<DispatchOp, int>>{{DispatchOp::LightChannelTyped, 0}}));
+    EXPECT_FALSE(red->isModified());
+}
+
+// A key set through the device API (orvidctl key set) while the key page shows that key: the page
+// shows its new function at once.
+TEST_F(DispatchTest, AKeySetThroughTheDeviceApiShowsOnTheKeyPage)
+{
+    auto* functions = Keyboard()->findChild<QComboBox*>(QStringLiteral("keyset_function_combo"));
+    auto* media = Keyboard()->findChild<QComboBox*>(QStringLiteral("keyset_media_combo"));
+    ASSERT_TRUE(functions && media);
+    Keyboard()->SelectKey(1); // F1, as a click on the picture chooses it
+    ASSERT_EQ(functions->currentText(), Text("keyset_function_0"));
+    const platform::ApiReply reply = wnd->ApiService()->SetKey(
+        QString(), QStringLiteral("F1"), {{QStringLiteral("function"), QStringLiteral("media")},
+                                          {QStringLiteral("item"), QStringLiteral("Mute")}});
+    ASSERT_TRUE(reply.ok()) << reply.message.toStdString();
+    EXPECT_EQ(functions->currentText(), Text("keyset_function_7"));
+    EXPECT_EQ(media->currentText(), Text("media_mute"));
+    EXPECT_TRUE(WaitFor([&] { return Keyboard()->PendingTableWrites() == 0; }));
 }
 
 TEST_F(DispatchTest, KeyboardSettingsReachTheKeyboardAndItsProfile)
@@ -529,16 +567,21 @@ TEST_F(DispatchTest, FlowsThatAskDoNothingWhenCancelled)
     };
     auto state = [&] { return State{profileLight(), QFile::exists(colours), macroCount()}; };
 
+    // The resets name the profile they act on.
+    const QString profile =
+        Keyboard()->findChild<QComboBox*>(QString::fromLatin1(CDeviceProfileUI::kListName))->currentText();
+    ASSERT_FALSE(profile.isEmpty());
+    const QString reset = FillText(Text("message_text_profile_reset"), profile);
     struct Case
     {
         const char* button;
-        const char* asked;
+        QString asked;
         bool resetsProfile, removesColours;
         int addsMacros;
     } const cases[] = {
-        {"device_reset_btn", "message_text_22", true, true, 0},
-        {"default_btn", "message_text_22", true, false, 0},
-        {"macro_btn_name_add", "message_text_28", false, false, 1},
+        {"device_reset_btn", reset, true, true, 0},
+        {"default_btn", reset, true, false, 0},
+        {"macro_btn_name_add", Text("message_text_28"), false, false, 1},
     };
     for (const Case& c : cases) {
         prepare();
@@ -547,7 +590,7 @@ TEST_F(DispatchTest, FlowsThatAskDoNothingWhenCancelled)
         answer = 0;
         Press(c.button);
         ASSERT_FALSE(told.empty()) << c.button;
-        EXPECT_EQ(told.front(), Text(c.asked)) << c.button;
+        EXPECT_EQ(told.front(), c.asked) << c.button;
         EXPECT_TRUE(state() == before) << c.button << " cancelled";
 
         answer = 1;
@@ -700,11 +743,21 @@ TEST_F(DispatchTest, TrayMenuItemsAndTheSettingsButtonOpenTheirWindows)
     detail::g_childWindowShown = nullptr;
 }
 
-TEST(FilePickers, FiltersIgnoreCaseAndNamesLoseFolderAndExtension)
+TEST(FilePickers, FiltersMatchBothCasesAndNamesLoseFolderAndExtension)
 {
     SetUpProgram();
-    EXPECT_TRUE(FileKindFilter(FileKind::Macro).endsWith(QStringLiteral("(*.[mM][aA][cC])")));
-    EXPECT_TRUE(FileKindFilter(FileKind::Profile).endsWith(QStringLiteral("(*.[jJ][sS][oO][nN])")));
+    // The filters read as the user expects them and still match both cases.
+    const auto Text = [](const char* key) { return CResourceManager::GetInstance().GetText(QString::fromLatin1(key)); };
+    EXPECT_EQ(FileKindFilter(FileKind::Macro), Text("macro_file_filter") + QStringLiteral(" (*.mac *.MAC)"));
+    const QString profiles = FileKindFilter(FileKind::Profile);
+    EXPECT_EQ(profiles, Text("profile_file_filter") + QStringLiteral(" (*.json *.JSON)"));
+    const QStringList patterns =
+        profiles.mid(profiles.indexOf(QLatin1Char('(')) + 1).chopped(1).split(QLatin1Char(' '));
+    for (const char* name : {"Racing.json", "RACING.JSON"}) {
+        EXPECT_TRUE(std::any_of(patterns.begin(), patterns.end(), [name](const QString& p) {
+            return QRegularExpression::fromWildcard(p, Qt::CaseSensitive).match(QLatin1String(name)).hasMatch();
+        })) << name;
+    }
     struct Case
     {
         const char* path;

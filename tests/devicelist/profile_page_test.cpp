@@ -242,7 +242,9 @@ TEST_F(ProfilePageTest, AddCopyRenameDeleteThroughTheButtons)
     EXPECT_EQ(ListFile()["profileselect"].asInt(), 1);
     EXPECT_TRUE(DeviceOn(StoredId(1)));
 
-    Click("device_copy_btn");
+    told.clear();
+    Click("device_copy_btn"); // the confirmation names the profile copied
+    EXPECT_EQ(told, std::vector<QString>{FillText(Text("message_text_profile_copy"), QStringLiteral("profile2"))});
     EXPECT_EQ(Shown(), (QStringList{"profile1", "profile2", "profile2 copy"}));
     EXPECT_EQ(List()->currentIndex(), 1);
 
@@ -274,7 +276,10 @@ TEST_F(ProfilePageTest, AddCopyRenameDeleteThroughTheButtons)
     // Deleting the selected profile moves the device to the new current entry, never to the
     // removed file.
     const QString removed = Keyboard()->GetProfilePath();
+    told.clear();
     Click("device_sub_btn");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), FillText(Text("message_text_profile_delete"), QStringLiteral("Racing")));
     EXPECT_EQ(Shown(), (QStringList{"profile1", "profile2 copy"}));
     EXPECT_EQ(List()->currentIndex(), 0);
     EXPECT_FALSE(QFile::exists(removed));

@@ -427,6 +427,89 @@ TEST_F(KeyPageOnKeyboard, AKeyAssignedOnThePageReachesTheKeyboard)
     EXPECT_TRUE(told.empty());
 }
 
+// The key picture's tooltip names what the key does now, for every kind of function the keyboard's
+// page gives, in the language in use (the Chinese tooltip has no English word).
+TEST_F(KeyPageOnKeyboard, TheKeyPicturesTooltipNamesEveryFunction)
+{
+    keyboard->SetKeyCount(kKeyboardKeyPositions);
+    auto* panel = new CSelectPanelUI(keyboard.get());
+    panel->setObjectName(QString::fromLatin1(CCorvaneKeyboardDevice::kKeyPanelName));
+    auto* f3 = new CDeviceKeyButtonUI(panel);
+    f3->setObjectName(QStringLiteral("key_3"));
+    CKeySetControlUI* page = LoadWithPage();
+    ASSERT_NE(page, nullptr);
+    f3->click();
+    struct Case
+    {
+        KeyPageState state;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {State(1, [](KeyPageState& s) { s.mouseButton = 4; }), "Back button", "鼠标后退键"},
+        {State(2, [](KeyPageState& s) { s.swingDirection = 1, s.swingCount = 5; }), "Swing Right, 5 times",
+         "摆动向右，5 次"},
+        {State(3, [](KeyPageState& s) { s.wheelDirection = 1, s.wheelCount = 3; }), "Wheel Down, 3 times",
+         "滚轮向下，3 次"},
+        {State(5, [](KeyPageState& s) { s.fireInterval = 40, s.fireShots = 3; }),
+         "Fire key, every 40 ms, 3 shots", "连发键，每 40 毫秒，3 发"},
+        {State(6,
+               [](KeyPageState& s) {
+                   s.modifier = 2, s.keyUsage = 0x04, s.keyNameKey = "keyboard_key_A";
+               }),
+         "Left Shift + A", "左上档键 + A"},
+        {State(8, [](KeyPageState& s) { s.system = 1; }), "Sleep", "睡眠"},
+        {State(11, [](KeyPageState& s) { s.shortcut = 3; }), "Save", "保存"},
+    };
+    for (const Case& c : cases) {
+        UseLanguage("lan_en.xml");
+        page->ShowPageState(c.state);
+        page->Apply();
+        EXPECT_EQ(f3->toolTip().toStdString(), std::string("Key function: ") + c.english);
+        UseLanguage("lan_cn.xml");
+        keyboard->ShowKeyFunctions();
+        EXPECT_EQ(f3->toolTip().toStdString(), std::string("按键功能：") + c.chinese);
+    }
+}
+
+// Writing a key whose macro does not fit the keyboard tells the user by how much, puts the key back
+// to its default on the page and in the key list, and writes nothing: the keyboard keeps its table
+// and its macro area.
+TEST_F(KeyPageOnKeyboard, AMacroTooLargeForTheKeyboardPutsTheKeyBackAndWritesNothing)
+{
+    std::string forty = "[";
+    for (int i = 0; i < 40; ++i) {
+        forty += std::string(i ? "," : "") + R"({"Action": "down", "Button": 4, "Type": 10, "Delay": "1"})";
+    }
+    WriteMacros({forty + "]"});
+    sim.run({"poke", "keyboard", "info", "6", "01"}); // 128 bytes hold 16 + 6 + 4 × 40 = 182 less 14 actions
+    CKeySetControlUI* page = LoadWithPage();
+    ASSERT_NE(page, nullptr);
+    keyboard->SelectKey(3);
+    page->ShowPageState(State(9, [](KeyPageState& s) { s.macro = 0, s.playMode = 0; }));
+    page->Apply();
+    ASSERT_EQ(keyboard->GetKeyList()[3].current.Packed(), 0x700000u);
+    const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
+    const std::vector<uint8_t> macros = sim.dump("keyboard", "macro");
+    sim.log("keyboard");
+
+    std::vector<std::string> told;
+    const DeviceNoticeHandler previous = SetDeviceNoticeHandler([&told](QWidget*, const QString& key, int n) {
+        told.push_back(DeviceNoticeText(key, n).toStdString());
+    });
+    Find<QAbstractButton>(page, "key_butt_prosave")->click();
+    RunUntil([&] { return keyboard->PendingDeviceJobs() == 0 && keyboard->PendingTableWrites() == 0; });
+    SetDeviceNoticeHandler(previous);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], DeviceNoticeText(QStringLiteral("message_text_16"), 14).toStdString());
+    EXPECT_EQ(Seen(page, {}), "Default [keyset_panel_default]");
+    EXPECT_EQ(keyboard->GetKeyList()[3].current, keyboard->GetKeyList()[3].defaultAssignment);
+    EXPECT_EQ(sim.dump("keyboard", "keytable"), table);
+    EXPECT_EQ(sim.dump("keyboard", "macro"), macros);
+    EXPECT_TRUE(sim.requests("keyboard", 0x09).empty());
+    EXPECT_TRUE(sim.requests("keyboard", 0x15).empty());
+}
+
 TEST_F(KeyPageOnKeyboard, AKeyTableTheKeyboardRefusesIsToldToTheUser)
 {
     CKeySetControlUI* page = LoadWithPage();

@@ -3,6 +3,7 @@
 #include "platform/ui_timers.h"
 #include "tests/devices/keyboard_fixture.h"
 
+#include "devices/device_tables.h"
 #include "pages/mp_device_power.h"
 #include "platform/ui_language.h"
 
@@ -180,7 +181,8 @@ TEST_F(KeyboardSettingsBlockTest, ThePageShowsTheOptionsAndHandsBackWhatTheUserC
 TEST_F(KeyboardSettingsBlockTest, PowerStatusReachesThePowerDisplayWithTheWayItCame)
 {
     CMpDevicePowerUI power;
-    power.SetKind(1, 0);
+    power.SetKind(kKindKeyboard, 0);
+    power.SetParts(PowerDisplayPartsOf(kKindKeyboard));
     auto* value = new QLabel(&power);
     value->setObjectName(QStringLiteral("device_power_value"));
     auto* logo = new QWidget(&power);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,30 @@ TEST(LightPage, EachKindAndModeEnablesItsControls)
     page->ShowRecord(light);
     EXPECT_EQ(page->GetMode(), -1);
     EXPECT_EQ(Seen(page.get()).substr(0, 6), "------");
+}
+
+// In a music mode the lighting's colourful check and the music colour's are both on the page: each
+// has its own text, in both languages.
+TEST(LightPage, TheMusicModesChecksEachSayWhatTheyAreFor)
+{
+    for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
+        UseLanguage(language);
+        std::unique_ptr<CLightControlUI> page(BuildPage());
+        ASSERT_NE(page, nullptr);
+        page->SetDeviceKind(1);
+        FillKeyboardModes(page.get());
+        page->SelectMode(29);
+        ASSERT_TRUE(Find<QWidget>(page.get(), "deng_7color_check")->isVisibleTo(page.get()));
+        ASSERT_TRUE(Find<QWidget>(page.get(), "deng_7audiocolor_check")->isVisibleTo(page.get()));
+        std::map<QString, QString> seen; // text -> control
+        for (QAbstractButton* check : page->findChildren<QAbstractButton*>()) {
+            if (!check->isCheckable() || !check->isVisibleTo(page.get()) || check->text().isEmpty())
+                continue;
+            const auto [at, fresh] = seen.emplace(check->text(), check->objectName());
+            EXPECT_TRUE(fresh) << language << ": " << check->objectName().toStdString() << " and "
+                               << at->second.toStdString() << " both say " << check->text().toStdString();
+        }
+    }
 }
 
 TEST(LightPage, ChangedLanguageShowsThePageInEnglish)

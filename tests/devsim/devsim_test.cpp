@@ -105,6 +105,10 @@ TEST(Devsim, PlugWritesNodeIdentityAndUnplugEndsConnections)
     EXPECT_EQ(node["vendor_id"].asInt(), 0x320F);
     EXPECT_EQ(node["product_id"].asInt(), 0x50EC);
     EXPECT_EQ(node["interface_number"].asInt(), 1);
+    // The interface's release number is the firmware version of the information block (1.05).
+    const std::vector<uint8_t> info = sim.dump("keyboard", "info", 1, 2);
+    EXPECT_EQ(node["version"].asInt(), 0x0105);
+    EXPECT_EQ(node["version"].asInt(), info[0] | info[1] << 8);
     // The vendor collection (usage page 0xFF1C, usage 0x92) with report 4 is in the descriptor.
     EXPECT_NE(node["descriptor_hex"].asString().find("06 1c ff 09 92 a1 01 85 04"), std::string::npos);
     EXPECT_TRUE(exists(sim.folder() + "/nodes/kb-receiver-if0.json"));
@@ -115,6 +119,7 @@ TEST(Devsim, PlugWritesNodeIdentityAndUnplugEndsConnections)
     EXPECT_EQ(headset["vendor_id"].asInt(), 0x0C76);
     EXPECT_EQ(headset["product_id"].asInt(), 0x1630);
     EXPECT_EQ(headset["interface_number"].asInt(), 3);
+    EXPECT_EQ(headset["version"].asInt(), 0x0105);
 
     Node open(sim, "kb-receiver-if1");
     sim.run({"unplug", "keyboard", "--receiver"});

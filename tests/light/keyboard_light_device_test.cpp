@@ -2,6 +2,7 @@
 // device's frame memory, the custom colour pages read and written, and reactive keys from the
 // keyboard's own key reports.
 #include "devices/corvane_keyboard_device.h"
+#include "devices/device_notice.h"
 #include "devices/light_rules.h"
 #include "tests/devices/keyboard_fixture.h"
 
@@ -228,10 +229,18 @@ TEST_F(KeyboardLight, CustomColoursAreReadAndWrittenInTheGroupsPage)
     kb().Tick(10); // mode 20 at speed 0 steps every tenth tick: the picture shows them
     EXPECT_EQ(keyboard->GetLightColour(64), MakeLightEntry(0, 0, 0, 255) | (read[64] & 0xFFFFFF));
 
-    // A changed colour in mode 20 is written at once, at 3 x the light number of the group's page.
+    // A changed colour in mode 20 is written at once, at 3 x the light number of the group's page,
+    // on the job queue: the UI thread does not wait for the keyboard.
     const int l64 = maps.light[64];
     sim.log("keyboard");
+    sim.run({"delay", "keyboard", "300"});
+    QElapsedTimer clock;
+    clock.start();
     keyboard->SetCustomColour(64, MakeLightEntry(0x11, 0x22, 0x33, 128));
+    EXPECT_LT(clock.elapsed(), 200);
+    ASSERT_TRUE(keyboard->LastCustomColoursWrite()->done.wait(std::chrono::seconds(10)));
+    sim.run({"delay", "keyboard", "0"});
+    EXPECT_FALSE(keyboard->LastCustomColoursWrite()->failed.load());
     EXPECT_EQ(sim.requests("keyboard", 0x0B).size(), 7u); // 378 bytes in packets of 56
     EXPECT_EQ(sim.dump("keyboard", "colour", size_t(group * 512 + 3 * l64), 3),
               (std::vector<uint8_t>{0x11, 0x22, 0x33}));
@@ -239,6 +248,18 @@ TEST_F(KeyboardLight, CustomColoursAreReadAndWrittenInTheGroupsPage)
     EXPECT_EQ(sim.dump("keyboard", "colour", size_t(group * 512 + 3 * l0), 3),
               (std::vector<uint8_t>{uint8_t(l0), uint8_t(2 * l0), uint8_t(255 - l0)}));
     EXPECT_EQ(sim.dump("keyboard", "colour", 0, 3), (std::vector<uint8_t>{0, 0, 0})); // page 0 untouched
+
+    // A keyboard that does not take them: the user is told.
+    std::vector<QString> told;
+    const DeviceNoticeHandler previous =
+        SetDeviceNoticeHandler([&told](QWidget*, const QString& key, int) { told.push_back(key); });
+    sim.run({"mute", "keyboard", "1"});
+    keyboard->SetCustomColour(65, MakeLightEntry(1, 2, 3, 255));
+    ASSERT_TRUE(keyboard->LastCustomColoursWrite()->done.wait(std::chrono::seconds(10)));
+    EXPECT_TRUE(keyboard->LastCustomColoursWrite()->failed.load());
+    RunUntil([&told] { return !told.empty(); });
+    SetDeviceNoticeHandler(previous);
+    EXPECT_EQ(told, std::vector<QString>{QString::fromLatin1(CCorvaneKeyboardDevice::kCustomColoursRefusedText)});
 
     // The scaled variant writes every colour scaled by its factor.
     ASSERT_EQ(keyboard->WriteCustomColours(true), kResultOk);

@@ -1,11 +1,14 @@
 // What the device API accepts from other programs, and what it refuses before anything reaches a
 // device or a file.
 #include "app/device_api_args.h"
+#include "platform/ui_builder.h"
+#include "platform/ui_language.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace orvid;
@@ -138,6 +141,74 @@ TEST(ApiArgs, KeysByNameOrPositionAndTheBytesOfTheirFunctions)
             EXPECT_EQ(EncodeKeyPage(*state.value, working, working, 1).Packed(), c.packed);
         }
     }
+}
+
+// The names the window shows are taken as well as the internal ones, in the language in use (here
+// Chinese) and in English, and orvidctl's help lists every item by its English name.
+TEST(ApiArgs, KeyFunctionsByTheNamesTheWindowShows)
+{
+    const QString skin = qEnvironmentVariable("ORVID_SOURCE_DIR") + QStringLiteral("/skin/");
+    CDialogBuilder::SetResourcePath(skin);
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage(QStringLiteral("lan_cn.xml")));
+    struct Case
+    {
+        const char* function;
+        const char* item;
+        uint32_t packed; // 0: refused
+    };
+    const Case cases[] = {
+        {"media", "media_vol_add", 0x30E900},
+        {"media", "vol_add", 0x30E900},
+        {"media", "Volume up", 0x30E900},
+        {"media", "volume-UP", 0x30E900},
+        {"media", "音量加", 0x30E900},
+        {"Mouse button", "Back button", 0x100800},
+        {"鼠标按键", "鼠标后退键", 0x100800},
+        {"shortcut", "select all", 0x201004},
+        {"Gun key", "Gun key 2", 0x720100},
+        {"Fire key", nullptr, 0x143202},
+        {"media", "Volume sideways", 0},
+        {"Mouse buttons", "Back button", 0},
+    };
+    const KeyAssignmentBytes working{7, 0x20, 0x00, 0x3A};
+    for (const Case& c : cases) {
+        ApiArgs args{{QStringLiteral("function"), QString::fromUtf8(c.function)}};
+        if (c.item) {
+            args.insert(QStringLiteral("item"), QString::fromUtf8(c.item));
+        }
+        const Parsed<KeyPageState> state = ParseKeyFunction(args, {});
+        ASSERT_EQ(state.ok(), c.packed != 0) << c.function << " " << (c.item ? c.item : "");
+        if (state.ok()) {
+            EXPECT_EQ(EncodeKeyPage(*state.value, working, working, 0).Packed(), c.packed) << c.item;
+        }
+    }
+    const Parsed<KeyPageState> key = ParseKeyFunction({{QStringLiteral("function"), QStringLiteral("Keyboard key")},
+                                                       {QStringLiteral("key"), QStringLiteral("space")},
+                                                       {QStringLiteral("modifier"), QStringLiteral("Ctrl")}},
+                                                      {});
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(EncodeKeyPage(*key.value, working, working, 0).Packed(), 0x20012Cu);
+
+    // The help names every item of every table as the English window shows it.
+    QProcess help;
+    help.start(qEnvironmentVariable("ORVIDCTL_BIN"), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    const QString text = QString::fromUtf8(help.readAllStandardOutput()).simplified();
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadLanguage(QStringLiteral("lan_en.xml")));
+    QStringList missing;
+    auto check = [&](const char* nameKey) {
+        const QString name = CResourceManager::GetInstance().GetText(QString::fromLatin1(nameKey));
+        if (!text.contains(name + QLatin1Char(',')) && !text.contains(name + QLatin1Char(' '))) {
+            missing << name;
+        }
+    };
+    for (const auto& row : kMouseButtonTable) check(row.nameKey);
+    for (const auto& row : kDpiKeyTable) check(row.nameKey);
+    for (const auto& row : kMediaKeyTable) check(row.nameKey);
+    for (const auto& row : kSystemKeyTable) check(row.nameKey);
+    for (const auto& row : kShortcutKeyTable) check(row.nameKey);
+    for (const char* name : kGunKeyNames) check(name);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(ApiArgs, CallerFilesAreRegularFilesNamedAbsolutely)

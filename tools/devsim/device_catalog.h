@@ -52,6 +52,8 @@ const DeviceSpec* FindDeviceSpec(const std::string& name);
 const char* ViaName(Via via);
 
 constexpr const char* kManufacturer = "Orvid";
-constexpr uint16_t kUsbVersion = 0x0100;
+// The firmware release of every simulated device (1.05): its USB interfaces report it as their
+// release number and its information block holds it in bytes 1-2, as a real device does.
+constexpr uint16_t kFirmwareVersion = 0x0105;
 
 } // namespace orvid::devsim

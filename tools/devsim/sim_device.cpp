@@ -132,7 +132,7 @@ void SimDevice::FactoryReset()
 
     auto& info = RegionAt(RegionId::Info).bytes;
     info[0] = 0x01;           // block layout version
-    PutLe16(info, 1, 0x0105); // firmware version 1.05
+    PutLe16(info, 1, kFirmwareVersion);
     info[5] = f.keyCount;
     info[6] = f.macroUnits;
     info[7] = 0; // link state: not yet confirmed by the program

@@ -242,7 +242,7 @@ bool SimServer::OpenNode(Node& node, std::string& error)
     Json::Value json(Json::objectValue);
     json["vendor_id"] = a.vendorId;
     json["product_id"] = a.productId;
-    json["version"] = kUsbVersion;
+    json["version"] = kFirmwareVersion;
     json["interface_number"] = node.spec.number;
     json["manufacturer"] = kManufacturer;
     json["product"] = a.product;

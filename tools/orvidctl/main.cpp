@@ -53,7 +53,7 @@ Commands:
                                 dpi|fire|keyboard|media|system|macro|gun|shortcut
                                 with item=, key=, modifier=, direction=, count=,
                                 pause=, speed=, interval=, shots=, macro=, mode=,
-                                repeat=
+                                repeat= (see Key functions below)
   macro list                    the keyboard's macros (used: assigned to a key)
   macro download                send the macros the keys use to the keyboard
   settings get                  the keyboard's settings
@@ -62,6 +62,22 @@ Commands:
                                 repeat-delay=250|500|750|1000
   watch                         print a line whenever a device comes or goes or
                                 its profile changes, until interrupted
+
+Key functions:
+  function= also takes the name the window shows (Mouse button, Fire key,
+  Keyboard key ...), item= its number, its name in the window or its internal
+  name (media_vol_add), key= a key name as the window shows it (A, F1, Space);
+  case is ignored and - or _ may stand for a space (item=volume-up). The items:
+  mouse     Left button, Middle button, Right button, Forward button,
+            Back button
+  dpi       DPI up, DPI down, DPI cycle
+  media     Media player, Play/Pause, Stop, Previous track, Next track,
+            Volume down, Volume up, Mute, Home page, Refresh, Browser stop,
+            Back, Forward, Favourites, Search, My computer, Calculator, Mail
+  system    Power off, Sleep, Wake up
+  shortcut  Open, New, Undo, Save, Copy, Cut, Paste, Find, Select all,
+            Zoom out, Zoom in
+  gun       Gun key 1, Gun key 2, Gun key 3, Gun key 4
 
 Options:
   -d, --device DEVICE   the device: an id of 'list' (keyboard, mouse, mousepad,
@@ -86,6 +102,7 @@ Exit status:
 Examples:
   orvidctl profile select Racing
   orvidctl light set mode=static colour=#ff8800 brightness=9
+  orvidctl key set F12 function=media item="Volume up"
   orvidctl --json list
 )";
 
