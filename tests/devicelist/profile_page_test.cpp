@@ -316,7 +316,8 @@ TEST_F(ProfilePageTest, SwitchingCreatingAndResettingPutTheProfileOnTheKeyboard)
     Click("device_reset_btn");
     EXPECT_EQ(OfProfile(0), defaults);
     EXPECT_TRUE(KeyboardHolds(defaults));
-    EXPECT_EQ(told, (std::vector<QString>{Text("message_text_27"), Text("message_text_22")}));
+    EXPECT_EQ(told, (std::vector<QString>{Text("message_text_27"),
+                                          FillText(Text("message_text_profile_reset"), QStringLiteral("profile1"))}));
 }
 
 // Two profiles with their own light and flags, switched, and the program started again: each
