@@ -320,6 +320,22 @@ TEST_F(ProfilePageTest, SwitchingCreatingAndResettingPutTheProfileOnTheKeyboard)
                                           FillText(Text("message_text_profile_reset"), QStringLiteral("profile1"))}));
 }
 
+// A keyboard that takes nothing any more: the profile chosen is shown, and the user is told once
+// that the keyboard did not take it.
+TEST_F(ProfilePageTest, AProfileTheKeyboardDoesNotTakeIsTold)
+{
+    ASSERT_TRUE(WaitFor([&] { return Kb()->LoadCount() > 0; }, 5000));
+    Click("device_add_btn");
+    ASSERT_TRUE(DeviceOn(StoredId(1)));
+    ASSERT_TRUE(WaitFor([&] { return Keyboard()->PendingDeviceJobs() == 0; }, 5000));
+    told.clear();
+    sim.run({"mute", "keyboard", "100000"});
+    List()->setCurrentIndex(0);
+    EXPECT_TRUE(DeviceOn(StoredId(0)));
+    EXPECT_TRUE(WaitFor([&] { return !told.empty(); }, 15000));
+    EXPECT_EQ(told, std::vector<QString>{Text("message_text_profile_not_written")});
+}
+
 // Two profiles with their own light and flags, switched, and the program started again: each
 // profile keeps its own values (the load reads the keyboard's block back into the selected one),
 // and the keyboard holds the selected profile's.
