@@ -254,9 +254,10 @@ void CDeviceList::SetSeveralDevices(bool several)
     m_several = several;
     for (CCorvaneUSBDevice* device : m_devices.SnapshotAll()) {
         // The lighting page offers "deng_same_mode" in the modes that share a light while several
-        // devices are shown.
+        // devices are shown, and only on a device whose lighting is its own: a place-holder record
+        // is nothing to hand to the others.
         if (auto* page = qobject_cast<CLightControlUI*>(device->GetLightPage()))
-            page->SetSeveralDevices(several);
+            page->SetSeveralDevices(several && device->HasOwnLighting());
         if (!several)
             device->SetLightSync(0);
     }

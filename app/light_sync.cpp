@@ -55,7 +55,9 @@ SharedLightSettings CLightSync::Settings() const
 
 bool CLightSync::SameMode(CCorvaneUSBDevice* current)
 {
-    if (!current) {
+    // Only a device with a light record of its own leads: a device whose lighting is not built
+    // shows a place-holder (off, black) that would blank every other device and their profiles.
+    if (!current || !current->HasOwnLighting()) {
         return false;
     }
     const DeviceLightState record = ReadLightRecord(*current);

@@ -62,6 +62,7 @@ public:
 
     QString GetClass() const override { return QString::fromLatin1(kClassName); }
     int ClassKind() const override { return kClassKind; }
+    bool HasOwnLighting() const override { return true; }
 
     // Open, in receiver mode, and the wireless device answers the link query (0xAA).
     bool IsLinked() override;

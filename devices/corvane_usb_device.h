@@ -109,6 +109,10 @@ public:
     // is bound (0 base, 1 keyboard, 2 mouse, 3 mouse pad, 7 headset).
     virtual QString GetClass() const { return QString::fromLatin1(kClassName); }
     virtual int ClassKind() const { return 0; }
+    // True for a device whose lighting is built: it keeps a light record of its own (the keyboard's
+    // is in its profile). A device without one shows a place-holder record that nobody chose, so
+    // it never starts a synchronisation nor lends its record to a game light effect.
+    virtual bool HasOwnLighting() const { return false; }
 
     // ---- virtual operations, in the order of their slots ----
     /* 1 */ virtual void BindDevicePage();

@@ -96,11 +96,14 @@ void Worker(benchmark::State& state)
     record.speed = uint8_t(speed);
     record.colourful = 1;
     devices.keyboard.SetLightState(uint32_t(record.mode) | 9u << 8 | uint32_t(speed) << 16, 1, 0, 0);
-    // SameMode reads a keyboard's record from its profile: hand it over as the mouse's instead.
-    devices.mouse.SetLightState(uint32_t(CodeOfSharedMode(SyncCodeColumn::Mouse, mode)) | 9u << 8 |
-                                    uint32_t(speed) << 16,
-                                1, 0, 0);
-    if (!sync.SameMode(&devices.mouse)) {
+    // SameMode reads the leading keyboard's record from its profile.
+    LightInfo light;
+    light.selectItem = record.mode;
+    light.light = record.level;
+    light.speed = record.speed;
+    light.multiColor = record.colourful;
+    devices.keyboard.ProfileData().SetLightInfo(light);
+    if (!sync.SameMode(&devices.keyboard)) {
         state.SkipWithError("the mode has no shared mode");
         return;
     }

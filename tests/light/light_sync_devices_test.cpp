@@ -4,6 +4,7 @@
 #include "app/device_list.h"
 #include "app/light_sync.h"
 #include "app/main_wnd.h"
+#include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_usb_device.h"
 #include "devices/device_light_record.h"
 #include "devices/keyboard_light_tables.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
 
 #include <array>
 #include <cstdlib>
@@ -173,9 +176,11 @@ TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
     };
     const Step steps[] = {
         {"keyboard static", true, Record(6, 9, 2, 0, {200, 10, 0}), true, 6, 3, {199, 9, 0}},
-        {"mouse off", false, Record(10, 9, 2, 1), true, 19, 10, {0, 0, 0}},
+        {"keyboard off", true, Record(19, 9, 2, 1), true, 19, 10, {0, 0, 0}},
         // A keyboard mode without a shared one changes nothing: the devices stay off.
         {"keyboard reactive", true, Record(7, 9, 2, 0, {0, 0, 255}), false, 7, 10, {0, 0, 0}},
+        // The mouse's lighting is not built: its record (even one in a shared mode) leads nothing.
+        {"mouse static", false, Record(3, 9, 2, 0, {0, 255, 0}), false, 7, 3, {0, 0, 0}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -209,22 +214,28 @@ TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
     }
 }
 
-TEST_F(LightSyncDevicesTest, MousePadPageOffersTheSyncButtonAndBreathesWithTheOthers)
+TEST_F(LightSyncDevicesTest, MousePadBreathesWithTheKeyboardButItsPageOffersNoSync)
 {
     sim.run({"plug", "mousepad"});
     ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::MousePad) && First(DeviceClass::MousePad)->IsOpen(); }));
     CCorvaneUSBDevice* pad = First(DeviceClass::MousePad);
     CCorvaneUSBDevice* kb = Keyboard();
     CCorvaneUSBDevice* mouse = Mouse();
-    // The pad's breathing (its mode 2), one colour, at the fastest speed.
+    // The pad's lighting is not built: its page never offers the sync button, even in a mode of
+    // its table that would.
     ApplyLightRecord(*pad, Record(2, 9, 4, 0, {0, 200, 100}));
     ShowPageOf(pad);
-    auto* button = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return button->isVisible(); })) << "offered while several devices are shown";
-    button->click();
-    EXPECT_EQ(ReadLightRecord(*kb).mode, 5);
+    auto* padButton = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
+    ASSERT_NE(padButton, nullptr);
+    WaitFor([] { return false; }, 200);
+    EXPECT_FALSE(padButton->isVisible());
+
+    // The keyboard's breathing (its mode 5), one colour, at the fastest speed, handed to the others.
+    ApplyLightRecord(*kb, Record(5, 9, 4, 0, {0, 200, 100}));
+    ShowPageOf(kb);
+    ASSERT_TRUE(wnd->SameMode());
     EXPECT_EQ(mouse->GetLightMode(), 2);
+    EXPECT_EQ(pad->GetLightMode(), 2);
     for (CCorvaneUSBDevice* d : {kb, mouse, pad})
         EXPECT_EQ(d->GetLightSync(), 1);
 
@@ -255,4 +266,51 @@ TEST_F(LightSyncDevicesTest, MousePadPageOffersTheSyncButtonAndBreathesWithTheOt
     EXPECT_EQ(mouse->GetLightSync(), 1);
     EXPECT_GT(sim.requests("keyboard", 0x12).size(), 0u);
     EXPECT_EQ(pad->ColourGeneration(), padColours) << "nothing is written to a device that went away";
+}
+
+// The pad's page shows a place-holder record (its lighting is not built). A synchronisation asked
+// for from there leaves the keyboard as the user set it: its profile on disk, the settings in its
+// memory, and its own effect running (no streamed frames).
+TEST_F(LightSyncDevicesTest, SyncFromThePadPageLeavesTheKeyboardAsItWas)
+{
+    sim.run({"plug", "mousepad"});
+    ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::MousePad) && First(DeviceClass::MousePad)->IsOpen(); }));
+    CCorvaneUSBDevice* pad = First(DeviceClass::MousePad);
+    auto* kb = qobject_cast<CCorvaneKeyboardDevice*>(Keyboard());
+    ASSERT_NE(kb, nullptr);
+    ApplyLightRecord(*kb, Record(6, 7, 2, 0, {255, 128, 0})); // static orange
+    ASSERT_TRUE(WaitFor([&] { return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6}; }));
+    WaitFor([] { return false; }, 300);
+    const auto profileBytes = [&] {
+        QFile file(kb->ProfileData().GetProfilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray profileBefore = profileBytes();
+    ASSERT_FALSE(profileBefore.isEmpty());
+    const std::vector<uint8_t> paramsBefore = sim.dump("keyboard", "params");
+    sim.requests("keyboard", 0x12);
+
+    // The user picks the pad's static mode on its page: its place-holder record (off, black) in a
+    // mode that a pad shares with the others.
+    ShowPageOf(pad);
+    auto* modes = pad->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_NE(modes, nullptr);
+    modes->setCurrentIndex(3);
+    ASSERT_TRUE(WaitFor([&] { return pad->GetLightMode() == 3; }));
+    auto* button = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
+    ASSERT_NE(button, nullptr);
+    WaitFor([] { return false; }, 200);
+    EXPECT_FALSE(button->isVisible()) << "no sync offered from a device without lighting of its own";
+    // Pressed all the same (through the window's dispatch), or asked for directly: nothing happens.
+    button->click();
+    EXPECT_FALSE(wnd->SameMode());
+    WaitFor([] { return false; }, 500);
+
+    EXPECT_EQ(profileBytes(), profileBefore);
+    EXPECT_EQ(sim.dump("keyboard", "params"), paramsBefore);
+    EXPECT_EQ(ReadLightRecord(*kb).mode, 6);
+    EXPECT_EQ(ReadLightRecord(*kb).red, 255);
+    for (CCorvaneUSBDevice* d : {static_cast<CCorvaneUSBDevice*>(kb), Mouse(), pad})
+        EXPECT_EQ(d->GetLightSync(), 0);
+    EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 0u) << "the keyboard runs its own effect";
 }
