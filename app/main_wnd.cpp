@@ -79,6 +79,17 @@ void CMainWnd::InitWindow()
     cloudBtn_ = FindControl(QStringLiteral("cloudbtn"));
     smartEyesBtn_ = FindControl(QStringLiteral("smarteyesbtn"));
     setBtn_ = FindControl(QStringLiteral("setbtn"));
+    // Cloud sharing and eye care have nothing behind them on this desktop: not offered.
+    for (QWidget* unused : {cloudBtn_, smartEyesBtn_}) {
+        if (unused)
+            unused->hide();
+    }
+    if (auto* gameMode = qobject_cast<QAbstractButton*>(gameModeBtn_))
+        gameMode->setCheckable(true);
+    // Without a tray the tray menu's items (settings, About, Exit) are reached from the window.
+    menuBtn_ = FindControl(QStringLiteral("menubtn"));
+    if (menuBtn_)
+        menuBtn_->setVisible(!CTrayIcon::IsAvailable());
 
     if (QWidget* version = FindControl(QStringLiteral("version_text")))
         CResourceManager::SetControlText(version, QStringLiteral("Orvid Sync " ORVID_VERSION));
@@ -165,6 +176,14 @@ bool CMainWnd::OnClick(TNotifyUI& msg)
         OpenSkinWindow();
         return true;
     }
+    if (is("gamemodebtn")) {
+        SetGameMode(!gameMode_);
+        return true;
+    }
+    if (is("menubtn")) {
+        ShowWindowMenu();
+        return true;
+    }
     if (is("setbtn")) {
         OpenSettings(false);
         return true;
@@ -226,6 +245,11 @@ void CMainWnd::StopWorkers()
 {
     trace("退出测试");
     ShowWindow(false, false);
+    // A game light still shown gives the keyboard's profile its own mode back before the end.
+    if (gameLightDevice_) {
+        RestoreGameLight(gameLightDevice_.data());
+        gameLightDevice_.clear();
+    }
     workers_->stopAll();
 }
 
@@ -237,15 +261,6 @@ void CMainWnd::SendWorkToolInfo()
     const auto block = BuildWorkToolBlock(rows);
     dbus_->sendWorkToolData(COPYDATA_WORKTOOL, QByteArray(reinterpret_cast<const char*>(block.data()),
                                                           static_cast<int>(block.size())));
-}
-
-void CMainWnd::GameLightEffect(std::uintptr_t w, std::intptr_t mode)
-{
-    CCorvaneUSBDevice* device = CurrentDevice();
-    if (!device)
-        return;
-    ApplyGameLight(device, w, mode);
-    SetTimer(kTimerGameLight, 5000);
 }
 
 } // namespace orvid

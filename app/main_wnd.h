@@ -74,9 +74,17 @@ public:
     void BringToFront();
     void CloseChildWindows();
     void ShowTrayMenu();
+    // The tray menu under the title bar's "menubtn" (shown when the desktop has no tray).
+    void ShowWindowMenu();
+    // The menu opened last from the tray or "menubtn"; none before.
+    CMenuWnd* OpenMenu() const { return trayMenu_.get(); }
     void StopWorkers();
     void SendWorkToolInfo();
     void GameLightEffect(std::uintptr_t w, std::intptr_t mode);
+    // Game mode ("gamemodebtn", checked while on): every keyboard, present or plugged later, has
+    // its Windows key locked; leaving it gives each keyboard its own setting back.
+    void SetGameMode(bool on);
+    bool GameMode() const { return gameMode_; }
     // "deng_same_mode": every connected device takes the current device's lighting and lights in
     // step with the others (app/light_sync.h). False when nothing changed.
     bool SameMode();
@@ -86,6 +94,8 @@ public:
     // --- state ---
     int LanguageIndex() const { return languageIndex_; }
     int LightControlFlag() const { return lightControl_; }
+    // An updater companion has sent an update status since the program started.
+    bool UpdaterSeen() const { return updaterSeen_; }
     int WindowActiveFlag() const { return windowActive_; }
     int HoverFlag() const { return hover_; }
     bool DisplayChanged() const { return displayChanged_; }
@@ -148,6 +158,8 @@ private:
     void OnTrayMouse(unsigned mouseMessage);
     void OnTrayLeftButton();
     void OnMenuCommand(const MenuCmd& cmd);
+    // Opens the tray menu's file at `pt`; its choice comes back as WM_MENUCLICK_MSG.
+    void OpenTrayMenuAt(QPoint pt, unsigned alignment);
     void HideToTray();
     void LoadAudioStyles();
     void UpdateNoDeviceHint(bool show);
@@ -159,6 +171,8 @@ private:
     void DevicesReloadTexts();
     void ApplyGameLight(CCorvaneUSBDevice* device, std::uintptr_t w, std::intptr_t mode);
     void RestoreGameLight(CCorvaneUSBDevice* device);
+    // Hands game mode to the keyboards the device list knows.
+    void HandGameModeToKeyboards();
 
     // Device list and device scan.
     void PrepareDeviceList();
@@ -222,6 +236,10 @@ private:
 
     int languageIndex_ = -1;
     int lightControl_ = 1;
+    bool gameMode_ = false;
+    bool updaterSeen_ = false;
+    // The device a game light effect was shown on, until its saved mode returns (timer 1066).
+    QPointer<CCorvaneUSBDevice> gameLightDevice_;
     int windowActive_ = 0;
     int hover_ = 0;
     bool displayChanged_ = false;
@@ -243,7 +261,7 @@ private:
     // Title and tool buttons.
     QWidget *closeBtn_ = nullptr, *maxBtn_ = nullptr, *restoreBtn_ = nullptr, *minBtn_ = nullptr,
             *skinBtn_ = nullptr, *gameModeBtn_ = nullptr, *cloudBtn_ = nullptr, *smartEyesBtn_ = nullptr,
-            *setBtn_ = nullptr;
+            *setBtn_ = nullptr, *menuBtn_ = nullptr;
 
     // Music-light inputs from the audio capture and the screen sampler.
     std::array<std::uint8_t, 2000> spectrum_{};

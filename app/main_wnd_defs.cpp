@@ -37,8 +37,10 @@ bool ApplyGameLightToRecord(std::span<std::uint8_t> record, std::uintptr_t w, st
 {
     if (record.size() < 14 || w > 2)
         return false;
+    // The mode in use is kept as it is, whichever it is, so that the end of the effect gives it
+    // back (a mode past 20 is no reason to come back in mode 1).
     if (w == 0)
-        record[13] = record[0] >= 1 && record[0] <= 20 ? record[0] : 1;
+        record[13] = record[0];
     record[0] = static_cast<std::uint8_t>(mode);
     return true;
 }

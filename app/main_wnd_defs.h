@@ -34,8 +34,8 @@ inline constexpr int kWorkToolBlockBytes = 1024;
 // each row. Rows that would run past the block's end are left out (the count says how many are in).
 std::array<std::uint8_t, kWorkToolBlockBytes> BuildWorkToolBlock(std::span<const WorkToolDeviceRow> rows);
 
-// A game message applied to a device's light record: w = 0 saves the mode in use (byte 0, when in
-// 1..20, else 1) into byte 13; for w = 0, 1 or 2 byte 0 becomes `mode`; other w leave the record.
+// A game message applied to a device's light record: w = 0 saves the mode in use (byte 0) into
+// byte 13; for w = 0, 1 or 2 byte 0 becomes `mode`; other w leave the record.
 // Returns whether the record changed. Records shorter than 14 bytes are left alone.
 bool ApplyGameLightToRecord(std::span<std::uint8_t> record, std::uintptr_t w, std::intptr_t mode);
 // When the game light ends: byte 0 := byte 13.

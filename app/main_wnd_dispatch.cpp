@@ -7,6 +7,7 @@
 #include "app/page_rows.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "pages/device_key_button.h"
 #include "pages/device_profile_ui.h"
 #include "pages/macro_control.h"
 #include "platform/trace.h"
@@ -308,7 +309,13 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         SendMessage(WM_TEXT_HOOK_MSG, 0, 0);
         break;
     case DispatchOp::PictureSelection:
-        // The picture marks the keys its band covered; the pages read the marks when they act.
+        // The picture marked the keys its band covered. A keyboard's lighting page in the custom
+        // mode colours them; a selection nothing uses loses its outline at once.
+        if (keyboard)
+            keyboard->PaintSelectedKeys();
+        else if (device)
+            for (CDeviceKeyButtonUI* button : device->findChildren<CDeviceKeyButtonUI*>())
+                button->SetRubberSelected(0);
         break;
     default:
         break;

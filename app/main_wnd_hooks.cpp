@@ -80,6 +80,7 @@ void CMainWnd::OnDeviceArrived(int index)
     if (deviceList_)
         deviceList_->OnDeviceArrived(index);
     BindMacroEditors();
+    HandGameModeToKeyboards();
     WatchDeviceLightModes();
     UpdateMusicInputs();
     api_->NoteChanges();
@@ -145,10 +146,6 @@ void CMainWnd::SetPollingPaused(bool paused)
 }
 
 void CMainWnd::DevicesReloadTexts() {}
-
-void CMainWnd::ApplyGameLight(CCorvaneUSBDevice*, std::uintptr_t, std::intptr_t) {}
-
-void CMainWnd::RestoreGameLight(CCorvaneUSBDevice*) {}
 
 // --- pages, dispatch and child windows ---
 

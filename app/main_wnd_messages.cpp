@@ -69,6 +69,7 @@ std::intptr_t CMainWnd::HandleCustomMessage(std::uint32_t msg, std::uintptr_t wP
         return 0;
     }
     if (msg == ids.updateStatus) {
+        updaterSeen_ = true;
         if (settingsWnd)
             settingsWnd->PostMessage(msg, wParam, lParam);
         return 0;
@@ -194,8 +195,10 @@ void CMainWnd::OnTimer(int id)
         ApplySelectedProfile();
         break;
     case kTimerGameLight:
-        if (CCorvaneUSBDevice* device = CurrentDevice())
+        // The device the effect was shown on, whichever page is shown now.
+        if (CCorvaneUSBDevice* device = gameLightDevice_.data())
             RestoreGameLight(device);
+        gameLightDevice_.clear();
         break;
     default:
         break;

@@ -81,7 +81,6 @@ void CMainWnd::OnTrayLeftButton()
 
 void CMainWnd::ShowTrayMenu()
 {
-    trayMenu_ = std::make_unique<CMenuWnd>();
     const QPoint cursor = QCursor::pos();
     // The panel (task bar) is the part of the screen the work area leaves out.
     QRect panel;
@@ -102,13 +101,27 @@ void CMainWnd::ShowTrayMenu()
     if (!panel.isNull())
         place = PlaceTrayMenu(cursor.x(), cursor.y(), panel.left(), panel.top(), panel.right() + 1,
                               panel.bottom() + 1);
+    OpenTrayMenuAt(QPoint(place.x, place.y), place.alignment);
+}
+
+void CMainWnd::ShowWindowMenu()
+{
+    if (!menuBtn_)
+        return;
+    // Below the button, its right edge on the button's.
+    OpenTrayMenuAt(menuBtn_->mapToGlobal(QPoint(menuBtn_->width(), menuBtn_->height())),
+                   kMenuAlignLeft | kMenuAlignBottom);
+}
+
+void CMainWnd::OpenTrayMenuAt(QPoint pt, unsigned alignment)
+{
+    trayMenu_ = std::make_unique<CMenuWnd>();
     QPointer<CMainWnd> guard(this);
-    trayMenu_->Init(
-        QStringLiteral("menu.xml"), QPoint(place.x, place.y), place.alignment, [guard](const MenuCmd& cmd) {
-            auto* item = new MenuCmd(cmd); // freed by the message's handler
-            if (!guard || !guard->PostMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(item), 0))
-                delete item;
-        });
+    trayMenu_->Init(QStringLiteral("menu.xml"), pt, alignment, [guard](const MenuCmd& cmd) {
+        auto* item = new MenuCmd(cmd); // freed by the message's handler
+        if (!guard || !guard->PostMessage(WM_MENUCLICK_MSG, reinterpret_cast<WParam>(item), 0))
+            delete item;
+    });
 }
 
 } // namespace orvid

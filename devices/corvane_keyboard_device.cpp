@@ -40,6 +40,7 @@ void CCorvaneKeyboardDevice::InitDevicePage()
     BindKeyPage();
     BindMacroEditor();
     BindLightPage();
+    ShowDesktopRepeatHint();
 }
 
 void CCorvaneKeyboardDevice::BindKeyPage()

@@ -194,6 +194,17 @@ public:
     int GetRepeatRate() const;
     void SetRepeatDelay(int delay);
     int GetRepeatDelay() const;
+    // The repeat delay and rate of the options, handed to the desktop's key repeat where the
+    // session lets a program set it (X11); false where it does not.
+    bool ApplyRepeatToDesktop() const;
+    // The page's "repeat_desktop_hint" says so where the desktop's own settings decide.
+    void ShowDesktopRepeatHint();
+    // Game mode (the title bar's button): the Windows key is locked on the keyboard while it is
+    // on, whatever the profile says; the profile keeps the user's own setting, which the keyboard
+    // gets back when game mode ends. A loaded keyboard is written at once; one still loading is
+    // written when its settings have been read. UI thread.
+    void SetGameMode(bool on);
+    bool InGameMode() const { return m_gameMode; }
     // All options at once, for callers that tell nothing themselves: stored in the device and its
     // profile and shown on the page. False when the profile file could not be written.
     bool StoreOptions(const KeyboardSettings& options);
@@ -268,16 +279,26 @@ public:
     // Changes one position's custom colour; in mode 20 the colours are written to the keyboard (from
     // the UI thread on the job queue, a failure told to the user).
     void SetCustomColour(int position, uint32_t entry);
+    // The same for several positions at once, written to the keyboard once.
+    void SetCustomColours(const std::vector<int>& positions, uint32_t entry);
     // What became of the custom colours written last from the UI thread.
     std::shared_ptr<QueuedWrite> LastCustomColoursWrite() const { return m_customColoursWrite; }
     // The custom-light colour choice of the lighting page ("custom_bright_color_btn" 1,
-    // "custom_off_color_btn" 0): what a key clicked on the picture takes in the custom mode.
-    void SetCustomColourChoice(int choice) { m_customColourChoice = choice != 0 ? 1 : 0; }
+    // "custom_off_color_btn" 0): what a key clicked on the picture takes in the custom mode. Keys
+    // selected on the picture take the new choice.
+    void SetCustomColourChoice(int choice);
     int GetCustomColourChoice() const { return m_customColourChoice; }
     // A key clicked on the picture while the lighting page is shown: in the custom mode (20) it
     // takes the light record's colour (choice 1) or goes dark (choice 0), written to the keyboard
     // and saved in the profile. Other modes, or a position out of range, change nothing.
     void PaintCustomKey(int position);
+    // The keys a band dragged over the picture selected ("click_select_end"). With the lighting
+    // page shown in the custom mode they take the colour a clicked key would, and keep their
+    // outline: a colour chosen next (the record's colour, the bright/off choice) goes to them too.
+    // Anywhere else a selection has no use and its outline goes. Returns whether keys were painted.
+    bool PaintSelectedKeys();
+    std::vector<int> SelectedKeys() const;
+    void ClearKeySelection();
 
     // ---- the lighting page (corvane_keyboard_device_light_page.cpp) ----
     // The device page's lighting page, or none.
@@ -456,6 +477,7 @@ private:
     SettingsRead m_settingsRead;
     std::atomic<bool> m_powerQueryPending{false};
     KeyboardSettings m_options;
+    bool m_gameMode = false;
 
     std::atomic<uint32_t> m_lastEvent{0};
     bool m_tableWriteFailed = false;
@@ -465,6 +487,8 @@ private:
     // Every write of the settings block (begin / write / end) runs as one job on the job queue, so
     // that two writes never interleave on the channel.
     void QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address);
+    // The profile's options as the keyboard gets them: the Windows key locked in game mode.
+    KeyboardSettings OptionsToWrite();
     int m_pageRefreshes = 0;
     int m_loads = 0;
     // Profile writes asked for before the first load, run at its end (UI thread).

@@ -414,15 +414,26 @@ std::vector<uint32_t> CCorvaneKeyboardDevice::GetCustomColours() const
 
 void CCorvaneKeyboardDevice::SetCustomColour(int position, uint32_t entry)
 {
-    if (position < 0 || position >= kblight::kPositions) {
-        return;
-    }
+    SetCustomColours({position}, entry);
+}
+
+void CCorvaneKeyboardDevice::SetCustomColours(const std::vector<int>& positions, uint32_t entry)
+{
     std::vector<uint32_t> colours;
     ++m_customEdits;
     {
         std::lock_guard lock(m_customLock);
         m_customColours.resize(size_t(kblight::kPositions), 0);
-        m_customColours[size_t(position)] = entry;
+        bool changed = false;
+        for (int position : positions) {
+            if (position >= 0 && position < kblight::kPositions) {
+                m_customColours[size_t(position)] = entry;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            return;
+        }
         colours = m_customColours;
     }
     m_lightEngine.SetCustomColours(colours);

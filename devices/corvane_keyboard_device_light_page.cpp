@@ -71,7 +71,14 @@ bool CCorvaneKeyboardDevice::StoreLightInfo(const LightInfo& light, bool leavesS
     if (leavesSync) {
         SetLightSync(0);
     }
+    const LightInfo previous = m_profile.GetLightInfo();
     m_profile.SetLightInfo(light);
+    // Keys selected on the picture take a colour chosen for the custom mode (another mode has no
+    // use for the selection). First, so that the custom page the mode reads back below holds them.
+    if (light.red != previous.red || light.green != previous.green || light.blue != previous.blue ||
+        light.selectItem != previous.selectItem) {
+        PaintSelectedKeys();
+    }
     const bool saved = StoreProfile(tellUser);
     // The effects take the profile's light state (a new mode starts afresh); the music inputs
     // follow a new mode.
@@ -114,8 +121,7 @@ void CCorvaneKeyboardDevice::SendLightSettings()
     // The block is made here; the keyboard is written on the job queue, so that a slow keyboard
     // never holds the page.
     const KeyboardSettingsBlock block =
-        BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
-                     m_nameLists.defaultLightValues, 0);
+        BlockToWrite(m_settings, m_profile.GetLightInfo(), OptionsToWrite(), m_nameLists.defaultLightValues, 0);
     QueueSettingsBlock(block, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "device_io/command_set.h"
 #include "pages/mp_device_power.h"
+#include "platform/desktop_key_repeat.h"
 #include "platform/trace.h"
 #include "platform/ui_language.h"
 
@@ -113,7 +114,10 @@ void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile)
 
     m_options.key6Flag = view.key6Flag;
     m_options.wFlag = view.wFlag;
-    m_options.winFlag = view.winLock;
+    // In game mode the keyboard's lock is game mode's, not the user's: the profile keeps its own.
+    if (!m_gameMode) {
+        m_options.winFlag = view.winLock;
+    }
     m_profile.SetKeyboardSettings(m_options);
     LightInfo light = m_profile.GetLightInfo();
     light.selectItem = static_cast<uint8_t>(mode);
@@ -129,6 +133,9 @@ void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile)
     m_profile.SetLightInfo(light);
     // Part of the load: a failed save is traced, the user is not interrupted.
     StoreProfile(false);
+    if (m_gameMode && view.winLock == 0) {
+        WriteSettings(0, 0);
+    }
 }
 
 int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
@@ -137,10 +144,30 @@ int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)
         LoadLightLists();
     }
     const KeyboardSettingsBlock block =
-        BlockToWrite(m_settings, m_profile.GetLightInfo(), m_profile.GetKeyboardSettings(),
-                     m_nameLists.defaultLightValues, value);
+        BlockToWrite(m_settings, m_profile.GetLightInfo(), OptionsToWrite(), m_nameLists.defaultLightValues, value);
     QueueSettingsBlock(block, static_cast<uint16_t>(kKeyboardSettingsStride * profile));
     return 1;
+}
+
+KeyboardSettings CCorvaneKeyboardDevice::OptionsToWrite()
+{
+    KeyboardSettings options = m_profile.GetKeyboardSettings();
+    if (m_gameMode) {
+        options.winFlag = 1;
+    }
+    return options;
+}
+
+void CCorvaneKeyboardDevice::SetGameMode(bool on)
+{
+    if (m_gameMode == on) {
+        return;
+    }
+    m_gameMode = on;
+    // A keyboard still loading is written once its settings are read (ApplySettingsRead).
+    if (m_loads > 0) {
+        WriteSettings(0, 0);
+    }
 }
 
 // ---- power status ----
@@ -284,6 +311,7 @@ void CCorvaneKeyboardDevice::SetRepeatRate(int rate)
     m_profile.SetKeyboardSettings(m_options);
     SaveProfile();
     ShowOptionsOnPage();
+    ApplyRepeatToDesktop();
 }
 
 int CCorvaneKeyboardDevice::GetRepeatRate() const
@@ -298,14 +326,32 @@ void CCorvaneKeyboardDevice::SetRepeatDelay(int delay)
     m_profile.SetKeyboardSettings(m_options);
     SaveProfile();
     ShowOptionsOnPage();
+    ApplyRepeatToDesktop();
+}
+
+bool CCorvaneKeyboardDevice::ApplyRepeatToDesktop() const
+{
+    // No command carries the repeat to the keyboard: the desktop repeats the keys it holds down.
+    return platform::SetDesktopKeyRepeat(platform::KeyRepeatOfSettings(m_options.repeatDelay, m_options.repeat));
+}
+
+void CCorvaneKeyboardDevice::ShowDesktopRepeatHint()
+{
+    if (auto* hint = findChild<QWidget*>(QStringLiteral("repeat_desktop_hint"))) {
+        hint->setVisible(!platform::DesktopKeyRepeatSettable());
+    }
 }
 
 bool CCorvaneKeyboardDevice::StoreOptions(const KeyboardSettings& options)
 {
+    const bool repeatChanged = options.repeat != m_options.repeat || options.repeatDelay != m_options.repeatDelay;
     m_options = options;
     m_profile.SetKeyboardSettings(m_options);
     const bool saved = StoreProfile(false);
     ShowOptionsOnPage();
+    if (repeatChanged) {
+        ApplyRepeatToDesktop();
+    }
     return saved;
 }
 

@@ -54,7 +54,7 @@ int ShowSetWnd(CMainWnd& main, bool centred)
         return -1;
     std::vector<FirmwareUpdateRow> rows;
     rows = main.DeviceList().BuildUpdateList();
-    auto* wnd = new CSetWnd(main.GetHWND(), main.LanguageIndex(), std::move(rows));
+    auto* wnd = new CSetWnd(main.GetHWND(), main.LanguageIndex(), std::move(rows), nullptr, main.UpdaterSeen());
     wnd->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     if (!wnd->Create(&main, QStringLiteral("SetWnd"), QRect(0, 0, CSetWnd::kWidth, CSetWnd::kHeight), false)) {
         delete wnd;

@@ -25,13 +25,15 @@ bool Is(const QString& name, const char* what)
     return name.compare(QLatin1String(what), Qt::CaseInsensitive) == 0;
 }
 
-// The status area's text key per overall status 0..4.
+// The status area's text key per overall status 0..4, and the line of kOverallNoUpdater.
 const char* const kOverallKeys[] = {"GetUpdateInfoText", "HaveUpdateInfoText", "NoUpdateInfoText", "ISUpdateINGText",
-                                    "UpdateIsLastText"};
+                                    "UpdateIsLastText",  "NoUpdaterText"};
 } // namespace
 
-CSetWnd::CSetWnd(WindowHandle owner, int languageIndex, std::vector<FirmwareUpdateRow> rows, QWidget* parent)
-    : WindowImplBase(parent), owner_(owner), languageIndex_(languageIndex), rows_(std::move(rows))
+CSetWnd::CSetWnd(WindowHandle owner, int languageIndex, std::vector<FirmwareUpdateRow> rows, QWidget* parent,
+                 bool updaterRunning)
+    : WindowImplBase(parent), owner_(owner), languageIndex_(languageIndex), rows_(std::move(rows)),
+      overallStatus_(updaterRunning ? 0 : kOverallNoUpdater)
 {
 }
 
@@ -157,13 +159,13 @@ void CSetWnd::SetItemState(int index, std::uint32_t state)
 
 void CSetWnd::ShowOverallStatus(int status)
 {
-    if (status < 0 || status > 4)
+    if (status < 0 || status > kOverallNoUpdater)
         return;
     overallStatus_ = status;
     if (QWidget* ring = FindControl(QStringLiteral("update_status_ring")))
         ring->setVisible(status == 0);
     if (QWidget* image = FindControl(QStringLiteral("update_status_image")))
-        image->setVisible(status != 0);
+        image->setVisible(status != 0 && status != kOverallNoUpdater);
     QWidget* text = FindControl(QStringLiteral("Update_Status_text"));
     if (!text)
         return;
@@ -189,6 +191,9 @@ bool CSetWnd::MayClose() const
 
 void CSetWnd::OnUpdateStatus(std::uint32_t status, std::intptr_t value)
 {
+    // A companion speaks: the list is its from now on (checking, until it says more).
+    if (overallStatus_ == kOverallNoUpdater)
+        ShowOverallStatus(0);
     CUpdateInfoListItemUI* item = ItemControl(current_);
     switch (status) {
     case kUpdateStatusSelect:
@@ -210,7 +215,8 @@ void CSetWnd::OnUpdateStatus(std::uint32_t status, std::intptr_t value)
         }
         return;
     case kUpdateStatusOverall:
-        ShowOverallStatus(static_cast<int>(value));
+        if (value >= 0 && value < kOverallNoUpdater)
+            ShowOverallStatus(static_cast<int>(value));
         return;
     default:
         break;

@@ -28,6 +28,10 @@ enum UpdateStatusCode : std::uint32_t
     kUpdateStatusOverall = 8,   // value: what the status area shows (0..4)
 };
 
+// The status area's line while no updater companion has spoken since the program started: updates
+// are checked by a companion program and none is running (no busy ring).
+inline constexpr int kOverallNoUpdater = 5;
+
 class CSetWnd : public WindowImplBase
 {
     Q_OBJECT
@@ -36,8 +40,10 @@ public:
     static constexpr int kHeight = 500;
 
     // `owner`: the main window's handle (0: none), told of a language choice.
+    // `updaterRunning`: an updater companion has sent a status since the program started; until
+    // one does, the status area says that none is running instead of checking forever.
     CSetWnd(platform::WindowHandle owner, int languageIndex, std::vector<FirmwareUpdateRow> rows,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, bool updaterRunning = true);
 
     QString GetWindowClassName() const override { return QStringLiteral("SetWnd"); }
     QString GetSkinFile() override { return QStringLiteral("XML_SETWND"); }

@@ -12,6 +12,7 @@
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
 #include "pages/device_profile_ui.h"
+#include "pages/select_panel.h"
 #include "pages/macro_control.h"
 #include "platform/ui_language.h"
 #include "platform/ui_menu.h"
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace orvid;
 using orvid::test::SetUpProgram;
@@ -515,6 +517,72 @@ TEST_F(DispatchTest, KeysClickedInTheCustomModeTakeTheChosenColour)
     Button("key_Op_tab")->click();
     Button("key_64")->click();
     EXPECT_EQ(written(), (std::vector<uint8_t>{0xFF, 0, 0}));
+}
+
+TEST_F(DispatchTest, KeysDraggedOverInTheCustomModeTakeTheChosenColours)
+{
+    Button("deng_Op_tab")->click();
+    auto* modes = Keyboard()->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    ASSERT_TRUE(modes);
+    modes->setCurrentIndex(CCorvaneKeyboardDevice::kCustomMode);
+    Button("color_option_0")->click(); // red
+    ASSERT_TRUE(WaitFor([&] { return Keyboard()->GetLightMode() == CCorvaneKeyboardDevice::kCustomMode; }));
+    auto* panel = Keyboard()->findChild<CSelectPanelUI*>(QStringLiteral("device_key_light"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }));
+    const int group = int(Keyboard()->GetLightState().customSlot);
+    // A and S, side by side; D beyond them stays out of the band.
+    const int a = 64, s = 65, d = 66;
+    auto written = [&](int key) {
+        const int light = Keyboard()->LightNumberOf(key);
+        EXPECT_GE(light, 0) << key;
+        return sim.dump("keyboard", "colour", size_t(group * 512 + 3 * light), 3);
+    };
+    const std::vector<uint8_t> dBefore = written(d);
+    auto centre = [&](int key) {
+        QWidget* button = Keyboard()->findChild<QWidget*>(QStringLiteral("key_%1").arg(key));
+        EXPECT_TRUE(button) << key;
+        return button->mapTo(panel, button->rect().center());
+    };
+    // From a little above the first key's centre to a little below the second's: a band of some
+    // height over the row.
+    auto band = [&](int from, int to) {
+        const QPoint start = centre(from) - QPoint(0, 4), end = centre(to) + QPoint(0, 4);
+        panel->PressAt(start);
+        panel->MoveTo((start + end) / 2);
+        panel->MoveTo(end);
+        panel->Release();
+    };
+    band(a, s);
+    EXPECT_EQ(Keyboard()->SelectedKeys(), (std::vector<int>{a, s}));
+
+    using Colour = std::vector<uint8_t>;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        Colour colour; // of A and S, in the keyboard's memory
+    } const steps[] = {
+        {"the band", [] {}, {0xFF, 0, 0}},
+        {"the off choice", [&] { Press("custom_off_color_btn"); }, {0, 0, 0}},
+        {"the bright choice", [&] { Press("custom_bright_color_btn"); }, {0xFF, 0, 0}},
+        {"a swatch", [&] { Button("color_option_1")->click(); }, {0xFF, 0x80, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_TRUE(WaitFor([&] { return written(a) == step.colour && written(s) == step.colour; }));
+        EXPECT_EQ(written(d), dBefore);
+        EXPECT_EQ(Keyboard()->GetCustomColours()[size_t(a)] & 0xFFFFFF,
+                  uint32_t(step.colour[0]) | uint32_t(step.colour[1]) << 8 | uint32_t(step.colour[2]) << 16);
+    }
+
+    // With the key page shown a band has no use: no outline stays, nothing is coloured.
+    Button("key_Op_tab")->click();
+    band(d, s);
+    EXPECT_TRUE(Keyboard()->SelectedKeys().empty());
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(written(d), dBefore);
 }
 
 TEST_F(DispatchTest, PageTabsShowTheirPages)

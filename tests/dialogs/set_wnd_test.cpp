@@ -67,6 +67,11 @@ TEST_F(SetWnd, CompanionDrivesTheUpdateListOverTheBus)
         EXPECT_FALSE(item->CheckBox()->isEnabled());
         auto* update = set->FindControl<QAbstractButton>(QStringLiteral("update_fw_and_ap"));
         EXPECT_FALSE(update->isVisible());
+        // No companion has spoken yet: the status area says so, with no busy ring turning forever.
+        EXPECT_EQ(set->FindControl<QLabel>(QStringLiteral("Update_Status_text"))->text(),
+                  QLatin1String("Updates are checked by a companion program, and none is running."));
+        EXPECT_FALSE(set->FindControl<QWidget>(QStringLiteral("update_status_ring"))->isVisible());
+        EXPECT_FALSE(set->FindControl<QWidget>(QStringLiteral("update_status_image"))->isVisible());
 
         // The companion offers version 1.06 of the program.
         ASSERT_TRUE(SendUpdateStatus(bus, kUpdateStatusSelect, 0));

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -446,6 +447,34 @@ TEST_F(MainWnd, HideButtonsMinimiseWhenTheDesktopHasNoTray)
     }
 }
 
+// Closing only hides or minimises: without a tray the window's own menu is the way to About and
+// Exit. With a tray the menu button is not shown (the tray's menu has the same items).
+TEST_F(MainWnd, WithoutATrayTheWindowMenuOffersAboutAndExit)
+{
+    auto* button = qobject_cast<QAbstractButton*>(wnd->FindControl(QStringLiteral("menubtn")));
+    ASSERT_TRUE(button);
+    if (CTrayIcon::IsAvailable()) {
+        EXPECT_FALSE(button->isVisible());
+        return;
+    }
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->accessibleName().isEmpty());
+    button->click();
+    ASSERT_TRUE(wnd->OpenMenu() && wnd->OpenMenu()->Menu());
+    QMenu* menu = wnd->OpenMenu()->Menu();
+    ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+    QStringList names;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "setwnd_menu about_menu exit");
+    // The menu opens under the button, inside the window.
+    EXPECT_TRUE(wnd->frameGeometry().contains(menu->geometry().topRight() - QPoint(1, 0)));
+
+    menu->findChild<QAction*>(QStringLiteral("exit"))->trigger();
+    EXPECT_TRUE(WaitFor([&] { return wnd->IsDestroyed(); }));
+}
+
 TEST(MainWndRules, MonitorDpi)
 {
     struct Case
@@ -489,8 +518,8 @@ TEST(MainWndRules, GameLightRecord)
     };
     const Case cases[] = {
         {5, 0, 9, true, 9, 5},    // the mode in use is kept in byte 13
-        {0, 0, 9, true, 9, 1},    // not in 1..20: 1 is kept
-        {21, 0, 9, true, 9, 1},   //
+        {0, 0, 9, true, 9, 0},    // any mode in use is kept, to come back to it
+        {23, 0, 9, true, 9, 23},  //
         {5, 1, 9, true, 9, 0xEE}, // w 1 and 2 set the mode only
         {5, 2, 3, true, 3, 0xEE}, //
         {5, 3, 9, false, 5, 0xEE} // other w leave the record
