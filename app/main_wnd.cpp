@@ -250,6 +250,7 @@ void CMainWnd::StopWorkers()
         RestoreGameLight(gameLightDevice_.data());
         gameLightDevice_.clear();
     }
+    LeaveGameModeForExit();
     workers_->stopAll();
 }
 

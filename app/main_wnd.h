@@ -173,6 +173,9 @@ private:
     void RestoreGameLight(CCorvaneUSBDevice* device);
     // Hands game mode to the keyboards the device list knows.
     void HandGameModeToKeyboards();
+    // At the end of the program: game mode off, each keyboard's own Windows-key setting written
+    // back (waited for, within a bound).
+    void LeaveGameModeForExit();
 
     // Device list and device scan.
     void PrepareDeviceList();

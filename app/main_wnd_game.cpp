@@ -8,12 +8,16 @@
 #include <QAbstractButton>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <type_traits>
 
 namespace orvid {
 
 namespace {
+
+// How long the end of the program waits for the keyboards to take their own settings back.
+constexpr std::chrono::milliseconds kExitWriteWait{1000};
 
 // The light modes a keyboard's record can hold (its lighting page's list).
 constexpr std::intptr_t kKeyboardLightModes = 31;
@@ -61,6 +65,24 @@ void CMainWnd::HandGameModeToKeyboards()
     for (CCorvaneUSBDevice* device : deviceList_->Devices().Snapshot(DeviceClass::Keyboard)) {
         if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device))
             keyboard->SetGameMode(gameMode_);
+    }
+}
+
+void CMainWnd::LeaveGameModeForExit()
+{
+    if (!gameMode_ || !deviceList_)
+        return;
+    // Each keyboard gets its own Windows-key setting back before the program ends: left locked, the
+    // next start would read the lock as the user's own. The writes are waited for, within a bound.
+    SetGameMode(false);
+    const auto deadline = std::chrono::steady_clock::now() + kExitWriteWait;
+    for (CCorvaneUSBDevice* device : deviceList_->Devices().Snapshot(DeviceClass::Keyboard)) {
+        auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
+        if (!keyboard)
+            continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (const auto write = keyboard->LastSettingsBlockWrite(); write && left.count() > 0)
+            write->done.wait(left);
     }
 }
 

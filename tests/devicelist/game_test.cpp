@@ -7,6 +7,8 @@
 #include "devices/device_light_record.h"
 #include "devices/keyboard_settings_block.h"
 #include "platform/registered_messages.h"
+#include "platform/ui_menu.h"
+#include "platform/window_messages.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
 #include "tests/shell/program_window.h"
@@ -29,6 +31,8 @@ protected:
     void Open(std::initializer_list<const char*> devices)
     {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
+        // The keyboard comes with the shipped profile (no lock), whatever an earlier test left.
+        QDir(UserDataFolder() + QStringLiteral("keyboard")).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(Plug(devices));
         ASSERT_NO_FATAL_FAILURE(OpenWindow(QSize(1000, 640)));
     }
@@ -113,14 +117,26 @@ TEST_F(GameTest, GameModeLocksTheWindowsKeyAndGivesEachKeyboardItsOwnSettingBack
     }
 }
 
+// Left locked at the end, the keyboard would be read at the next start as locked by the user.
+TEST_F(GameTest, ClosingTheProgramInGameModeGivesTheKeyboardItsOwnSettingBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Open({"keyboard"}));
+    ASSERT_NO_FATAL_FAILURE(WaitForKeyboard());
+    ASSERT_EQ(ProfileWinLock(), 0);
+    GameModeButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return DeviceWinLock() == 1; }));
+    wnd->SendMessage(platform::WM_MENUCLICK_MSG,
+                     reinterpret_cast<platform::WParam>(new MenuCmd{QStringLiteral("exit"), {}, {}}), 0);
+    ASSERT_TRUE(wnd->IsDestroyed());
+    EXPECT_EQ(DeviceWinLock(), 0);
+}
+
 TEST_F(GameTest, KeyboardPluggedInGameModeIsLockedToo)
 {
     ASSERT_NO_FATAL_FAILURE(Open({"mouse"}));
     ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::Mouse) != nullptr; }));
     GameModeButton()->click();
     ASSERT_TRUE(wnd->GameMode());
-    // The keyboard comes with the shipped profile (no lock), whatever an earlier test left.
-    QDir(UserDataFolder() + QStringLiteral("keyboard")).removeRecursively();
     sim.run({"plug", "keyboard"});
     ASSERT_NO_FATAL_FAILURE(WaitForKeyboard());
     EXPECT_TRUE(WaitFor([&] { return DeviceWinLock() == 1; }));
