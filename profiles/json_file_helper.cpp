@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -112,46 +113,66 @@ void AppendUtf8(std::string* out, unsigned long cp)
 // here; control characters and quotes stay escaped.
 std::string EmitUtf8(const std::string& text)
 {
+    // Runs of plain bytes go over whole: a profile is tens of kilobytes, written at every change.
     std::string out;
     out.reserve(text.size());
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!inString) {
-            inString = c == '"';
-            out += c;
-            continue;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    while (at < end) {
+        // Outside a string: up to its opening quote.
+        const char* open = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+        if (open == nullptr) {
+            out.append(at, end);
+            break;
         }
-        if (c == '"') {
-            inString = false;
-            out += c;
-            continue;
-        }
-        if (c != '\\' || i + 1 >= text.size()) {
-            out += c;
-            continue;
-        }
-        if (text[i + 1] != 'u') {
-            out += c;
-            out += text[++i];
-            continue;
-        }
-        long cp = Hex4(text, i + 2);
-        std::size_t length = 6;
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 12 <= text.size() && text[i + 6] == '\\' &&
-            text[i + 7] == 'u') {
-            const long low = Hex4(text, i + 8);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                length = 12;
+        out.append(at, open + 1);
+        at = open + 1;
+        // Inside: up to the closing quote, escapes by escapes.
+        while (at < end) {
+            const char* close = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+            const char* stop = close != nullptr ? close : end;
+            const char* escape =
+                static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(stop - at)));
+            if (escape == nullptr) {
+                out.append(at, stop);
+                if (close != nullptr) {
+                    out += '"';
+                }
+                at = close != nullptr ? close + 1 : end;
+                break;
             }
+            out.append(at, escape);
+            const std::size_t i = static_cast<std::size_t>(escape - begin);
+            if (i + 1 >= text.size()) {
+                out += '\\';
+                at = end;
+                break;
+            }
+            if (text[i + 1] != 'u') {
+                out += '\\';
+                out += text[i + 1];
+                at = escape + 2;
+                continue;
+            }
+            long cp = Hex4(text, i + 2);
+            std::size_t length = 6;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 12 <= text.size() && text[i + 6] == '\\' &&
+                text[i + 7] == 'u') {
+                const long low = Hex4(text, i + 8);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    length = 12;
+                }
+            }
+            if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                out += '\\'; // keep the escape: a control character or a lone surrogate
+                at = escape + 1;
+                continue;
+            }
+            AppendUtf8(&out, static_cast<unsigned long>(cp));
+            at = escape + length;
         }
-        if (cp < 0x80 || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += c; // keep the escape: a control character or a lone surrogate
-            continue;
-        }
-        AppendUtf8(&out, static_cast<unsigned long>(cp));
-        i += length - 1;
     }
     return out;
 }
@@ -435,11 +456,17 @@ std::string JsonFileHelper::StyledText(const Json::Value& value)
     const std::string lf = EmitUtf8(WriteKeepingNames(value));
     std::string crlf;
     crlf.reserve(lf.size() + lf.size() / 8);
-    for (const char c : lf) {
-        if (c == '\n') {
-            crlf += '\r';
+    const char* at = lf.data();
+    const char* const end = at + lf.size();
+    while (at < end) {
+        const char* line = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (line == nullptr) {
+            crlf.append(at, end);
+            break;
         }
-        crlf += c;
+        crlf.append(at, line);
+        crlf += "\r\n";
+        at = line + 1;
     }
     return crlf;
 }
