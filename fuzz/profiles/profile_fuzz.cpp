@@ -1,16 +1,18 @@
 // Loads a profile document as the program meets one (a user's profile, an imported profile from
 // another machine, a default profile, a light configuration, a custom effect file, a light-name
-// file) and runs every reader and writer of the profile data over it.
+// file, a profile list) and runs the readers and writers of the profile data over it.
 //
 // An input is the document's bytes followed by one control byte, so that the seeds are whole
 // documents (seeds/: the shipped default files and user profiles as the program writes them):
 //   bits 0-1  device kind: 0 keyboard, 1 mouse, 2 headset, 3 mouse pad
 //   bit 2     the default profile is the shipped one of that kind, not the document
 //   bit 3     there is no profile file: loading seeds it from the default profile
-// The document is also the other profile, the light configuration, the custom effect file "fx"
-// and the light-name and macro index files, so that one document can reach every reader. It is
-// also a device's profile list "ProfileList.ini" and a profile to import: every profile operation
-// runs over it, and no profile path may leave the device's folder.
+//   bits 4-6  what the document is (one surface an input, so that an input costs a few
+//             milliseconds): 0 the profile, loaded, shown and saved; 1 the other profile and the
+//             document written and read back; 2 the light configuration, the effect file "fx" and
+//             the light-name and macro index files; 3 the device's profile list "ProfileList.ini",
+//             with every profile operation over it; 4 a profile to import and export (5-7 as 0-2)
+// No profile path may leave the device's folder.
 #include "fuzz/scratch_folder.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/json_file_helper.h"
@@ -130,12 +132,7 @@ void Common(orvid::CBasicProfiledata& data, const QString& folder, bool profileF
     data.SetLightInfo(data.GetLightInfo());
     data.SetAudioLightInfo(data.GetAudioLightInfo());
     data.GetLightList();
-    data.LoadLightConfig(folder + orvid::kLightConfigFileName);
-    data.GetEffectList();
     data.SetKeyList(data.GetKeyList());
-    data.LoadOtherProfile(folder + "other.Json");
-    data.SetOtherKeyList(data.GetOtherKeyList());
-    (void)data.SaveOtherSection(folder + "other.Json");
 }
 
 void Keyboard(const QString& folder, bool profileFile)
@@ -182,6 +179,68 @@ void MousePad(const QString& folder, bool profileFile)
     (void)pad.Save();
 }
 
+// The other profile (a profile of another device kind beside this one) read, changed and saved.
+void OtherProfile(const QString& folder)
+{
+    orvid::CKeyboardProfiledata data;
+    data.SetProfilePath(folder + "p.Json");
+    data.LoadOtherProfile(folder + "other.Json");
+    data.SetOtherKeyList(data.GetOtherKeyList());
+    (void)data.SaveOtherSection(folder + "other.Json");
+}
+
+// The light configuration, the effect steps of its selected custom mode and the page's name lists.
+void LightFiles(const QString& folder, int kind)
+{
+    orvid::CBasicProfiledata data;
+    data.SetDefaultProfilePath(folder + "default.Json");
+    data.SetProfilePath(folder + "p.Json");
+    data.SetLightConfigPath(folder + orvid::kLightConfigFileName);
+    data.LoadProfile(folder + "p.Json");
+    data.LoadLightConfig(folder + orvid::kLightConfigFileName);
+    data.GetEffectList();
+    // A file about to be changed and written back (a macro index): an unusable one is kept as
+    // ".bak" first.
+    bool mayWrite = false;
+    orvid::ReadJsonForUpdate(orvid::JsonFileHelper(), folder + "macro.config", &mayWrite);
+    orvid::DeviceLightNameLists lists;
+    orvid::ReadLightNameLists(kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 3 : 2, folder, folder, &lists);
+}
+
+// Every operation of the profile page over the list; `import` gives it a profile to import.
+void ProfileList(const QString& folder, const std::string& text, int kind, bool import)
+{
+    const QString profiles = folder + QStringLiteral("profiles/");
+    QDir(profiles).removeRecursively();
+    QDir().mkpath(profiles);
+    if (!import) {
+        Put(profiles + QStringLiteral("ProfileList.ini"), text);
+    }
+    orvid::ProfileManager manager(profiles, folder + QStringLiteral("default.Json"), kind == 2 ? 7 : 1);
+    manager.Load();
+    std::string recovered;
+    orvid::RecoverStringMember(text, "profileUUID", &recovered);
+    orvid::RecoverStringMember(text, "profilename", &recovered);
+    if (import) {
+        manager.Import(folder + QStringLiteral("other.Json"), QStringLiteral("imported"));
+        const int count = static_cast<int>(manager.Entries().size());
+        manager.Export(count - 1, folder + QStringLiteral("exported.json"));
+        manager.Import(folder + QStringLiteral("exported.json"), QStringLiteral("again"));
+    } else {
+        const int count = static_cast<int>(manager.Entries().size());
+        manager.Copy(count - 1);
+        manager.Rename(0, QString::fromUtf8(recovered.c_str()));
+        manager.Reset(count - 1);
+        manager.Delete(manager.SelectedIndex());
+    }
+    for (int i = 0, n = manager.CountOnDisk(); i < n; ++i) {
+        const QString path = manager.CountedProfilePath(i);
+        if (!path.isEmpty() && !path.startsWith(profiles)) {
+            std::abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -198,62 +257,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int kind = control & 3;
     const bool shippedDefault = (control & 4) != 0;
     const bool profileFile = (control & 8) == 0;
+    const int surface = ((control >> 4) & 7) % 5;
     const std::string text(reinterpret_cast<const char*>(bytes), size - 1);
 
-    if (profileFile) {
-        Put(folder + "p.Json", text);
-    }
+    // The document in every place the surface reads; the rest of the folder as the program
+    // leaves it (the shipped default profile and light names).
     Put(folder + "default.Json", shippedDefault ? ShippedDefaults()[static_cast<std::size_t>(kind)] : text);
-    Put(folder + "default_light.json", shippedDefault ? ShippedLightNames() : text);
-    for (const char* name :
-         {"other.Json", orvid::kLightConfigFileName, "fx.light", "macro.config", "velto_macro.config"}) {
-        Put(folder + name, text);
-    }
-
-    CheckRoundTrip(text);
-    std::string recovered;
-    orvid::RecoverStringMember(text, "profilename", &recovered);
-    orvid::RecoverStringMember(text, "profileUUID", &recovered);
-
-    switch (kind) {
+    switch (surface) {
     case 0:
-        Keyboard(folder, profileFile);
+        if (profileFile) {
+            Put(folder + "p.Json", text);
+        }
+        switch (kind) {
+        case 0:
+            Keyboard(folder, profileFile);
+            break;
+        case 1:
+            Mouse(folder, profileFile);
+            break;
+        case 2:
+            Headset(folder, profileFile);
+            break;
+        default:
+            MousePad(folder, profileFile);
+            break;
+        }
         break;
     case 1:
-        Mouse(folder, profileFile);
+        Put(folder + "other.Json", text);
+        CheckRoundTrip(text);
+        OtherProfile(folder);
         break;
     case 2:
-        Headset(folder, profileFile);
+        Put(folder + "default_light.json", shippedDefault ? ShippedLightNames() : text);
+        for (const char* name : {orvid::kLightConfigFileName, "fx.light", "macro.config", "velto_macro.config"}) {
+            Put(folder + name, text);
+        }
+        LightFiles(folder, kind);
+        break;
+    case 3:
+        ProfileList(folder, text, kind, false);
         break;
     default:
-        MousePad(folder, profileFile);
+        Put(folder + "other.Json", text);
+        ProfileList(folder, text, kind, true);
         break;
-    }
-    // A file about to be changed and written back (a macro index, a profile list): an unusable
-    // one is kept as ".bak" first.
-    bool mayWrite = false;
-    orvid::ReadJsonForUpdate(orvid::JsonFileHelper(), folder + "macro.config", &mayWrite);
-    orvid::DeviceLightNameLists lists;
-    orvid::ReadLightNameLists(kind == 0 ? 0 : kind == 1 ? 1 : kind == 2 ? 3 : 2, folder, folder, &lists);
-
-    const QString profiles = folder + QStringLiteral("profiles/");
-    QDir(profiles).removeRecursively();
-    QDir().mkpath(profiles);
-    Put(profiles + QStringLiteral("ProfileList.ini"), text);
-    orvid::ProfileManager manager(profiles, folder + QStringLiteral("default.Json"), kind == 2 ? 7 : 1);
-    manager.Load();
-    manager.Import(folder + QStringLiteral("other.Json"), QStringLiteral("imported"));
-    const int count = static_cast<int>(manager.Entries().size());
-    manager.Copy(count - 1);
-    manager.Rename(0, QString::fromUtf8(recovered.c_str()));
-    manager.Reset(count - 1);
-    manager.Export(0, folder + QStringLiteral("exported.json"));
-    manager.Delete(manager.SelectedIndex());
-    for (int i = 0, n = manager.CountOnDisk(); i < n; ++i) {
-        const QString path = manager.CountedProfilePath(i);
-        if (!path.isEmpty() && !path.startsWith(profiles)) {
-            std::abort();
-        }
     }
     return 0;
 }
