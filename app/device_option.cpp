@@ -3,6 +3,7 @@
 #include "app/device_tab_icon.h"
 #include "app/device_tab_images.h"
 #include "devices/corvane_usb_device.h"
+#include "platform/ui_keyboard_access.h"
 #include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 
@@ -33,6 +34,17 @@ platform::WindowHandle CDeviceOptionUI::Inbox() const
 void CDeviceOptionUI::SetDevice(CCorvaneUSBDevice* device)
 {
     m_device = device;
+    // The tab's sync mark shows whether its device takes part in a synchronised lighting; it is
+    // no control of its own (the lighting page starts a synchronisation, its changes end it).
+    if (auto* mark = findChild<QAbstractButton*>(QStringLiteral("synchro_device_select"))) {
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mark->setFocusPolicy(Qt::NoFocus);
+        mark->setProperty(kNoTabStop, true);
+    }
+    if (device) {
+        connect(device, &CCorvaneUSBDevice::LightSyncChanged, this, [this](bool on) { SetSynchro(on); });
+        SetSynchro(device->GetLightSync() != 0);
+    }
 }
 
 CCorvaneUSBDevice* CDeviceOptionUI::GetDevice() const

@@ -327,6 +327,8 @@ signals:
     // The light mode of SetLightState changed (emitted on the calling thread; the main window
     // starts or pauses the music inputs with it). Overrides of SetLightState call the base.
     void LightModeChanged();
+    // The light-sync flag went on or off (emitted on the calling thread, any thread).
+    void LightSyncChanged(bool on);
 
 protected:
     // Binds the key and light buttons of `panel` (a "SelectPanel" container).

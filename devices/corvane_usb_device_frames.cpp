@@ -52,7 +52,10 @@ void CCorvaneUSBDevice::SetLightSync(int flag)
 {
     // The synchronised lighting wakes the frame timer once it has written its first colours, so the
     // first frame sent carries them rather than the device's own.
-    m_channel.lightSyncFlag().store(flag);
+    const int before = m_channel.lightSyncFlag().exchange(flag);
+    if ((before != 0) != (flag != 0)) {
+        emit LightSyncChanged(flag != 0);
+    }
 }
 
 void CCorvaneUSBDevice::WakeLightFrames()

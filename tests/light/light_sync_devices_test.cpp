@@ -2,6 +2,7 @@
 // in process with its light synchronisation worker, and the test compares the light frames the two
 // devices received.
 #include "app/device_list.h"
+#include "app/device_option.h"
 #include "app/light_sync.h"
 #include "app/main_wnd.h"
 #include "devices/corvane_keyboard_device.h"
@@ -97,6 +98,17 @@ protected:
         wnd->DeviceList().SelectTab(wnd->DeviceList().TabIndexOf(device));
         ASSERT_EQ(wnd->DeviceList().CurrentDevice(), device);
     }
+    // The tab's sync mark of the device is on.
+    bool Marked(CCorvaneUSBDevice* device)
+    {
+        for (CDeviceOptionUI* tab : wnd->DeviceList().Tabs()) {
+            if (tab->GetDevice() != device)
+                continue;
+            auto* mark = tab->findChild<QAbstractButton*>(QStringLiteral("synchro_device_select"));
+            return mark && mark->isChecked() && tab->IsSynchro();
+        }
+        return false;
+    }
     // The last frames both devices received, read at one moment: the frames go out from this
     // (the UI) thread, so none is sent between the two reads.
     std::pair<Rgb, Rgb> LastFrames()
@@ -119,9 +131,12 @@ TEST_F(LightSyncDevicesTest, KeyboardAndMouseCycleInStepUntilOneIsUnplugged)
     // The lighting page's sync button, through the window's dispatch.
     auto* button = kb->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
     ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(Marked(kb) || Marked(mouse));
     button->click();
     EXPECT_EQ(kb->GetLightSync(), 1);
     EXPECT_EQ(mouse->GetLightSync(), 1);
+    // The tabs show which devices light in step.
+    EXPECT_TRUE(WaitFor([&] { return Marked(kb) && Marked(mouse); }));
     EXPECT_EQ(mouse->GetLightMode(), 1); // the mouse's spectrum
     EXPECT_EQ(ReadLightRecord(*mouse).level, 9);
 
@@ -152,6 +167,7 @@ TEST_F(LightSyncDevicesTest, KeyboardAndMouseCycleInStepUntilOneIsUnplugged)
     ASSERT_TRUE(WaitFor([&] { return !wnd->DeviceList().SeveralDevices(); }));
     EXPECT_EQ(kb->GetLightSync(), 0);
     EXPECT_EQ(mouse->GetLightSync(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !Marked(kb); }));
     WaitFor([] { return false; }, 300);
     const uint64_t steps = wnd->LightSync()->StepsRun();
     sim.requests("keyboard", 0x12);
