@@ -113,7 +113,8 @@ void AppendUtf8(std::string* out, unsigned long cp)
 // here; control characters and quotes stay escaped.
 std::string EmitUtf8(const std::string& text)
 {
-    // Runs of plain bytes go over whole: a profile is tens of kilobytes, written at every change.
+    // Runs of plain bytes go over whole (with the pointer-and-length append, not the iterator
+    // one): a profile is tens of kilobytes, written at every change.
     std::string out;
     out.reserve(text.size());
     const char* const begin = text.data();
@@ -123,10 +124,10 @@ std::string EmitUtf8(const std::string& text)
         // Outside a string: up to its opening quote.
         const char* open = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
         if (open == nullptr) {
-            out.append(at, end);
+            out.append(at, static_cast<std::size_t>(end - at));
             break;
         }
-        out.append(at, open + 1);
+        out.append(at, static_cast<std::size_t>(open + 1 - at));
         at = open + 1;
         // Inside: up to the closing quote, escapes by escapes.
         while (at < end) {
@@ -135,14 +136,14 @@ std::string EmitUtf8(const std::string& text)
             const char* escape =
                 static_cast<const char*>(std::memchr(at, '\\', static_cast<std::size_t>(stop - at)));
             if (escape == nullptr) {
-                out.append(at, stop);
+                out.append(at, static_cast<std::size_t>(stop - at));
                 if (close != nullptr) {
                     out += '"';
                 }
                 at = close != nullptr ? close + 1 : end;
                 break;
             }
-            out.append(at, escape);
+            out.append(at, static_cast<std::size_t>(escape - at));
             const std::size_t i = static_cast<std::size_t>(escape - begin);
             if (i + 1 >= text.size()) {
                 out += '\\';
@@ -461,10 +462,10 @@ std::string JsonFileHelper::StyledText(const Json::Value& value)
     while (at < end) {
         const char* line = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
         if (line == nullptr) {
-            crlf.append(at, end);
+            crlf.append(at, static_cast<std::size_t>(end - at));
             break;
         }
-        crlf.append(at, line);
+        crlf.append(at, static_cast<std::size_t>(line - at));
         crlf += "\r\n";
         at = line + 1;
     }
