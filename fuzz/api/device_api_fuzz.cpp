@@ -234,6 +234,13 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
+// The window starts before the first input, outside the time an input is given.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Start();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Program& p = Start();
