@@ -11,6 +11,7 @@
 #include "platform/ui_builder.h"
 #include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
+#include "platform/x_screen_colormap.h"
 #include "profiles/data_folders.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     using namespace orvid;
     StartStartupClock();
     QApplication app(argc, argv);
+    platform::UseScreenColormapForWindows(app);
     // The one option: --hidden starts in the tray (D-Bus activation starts the program so).
     const bool startHidden = QApplication::arguments().contains(QStringLiteral("--hidden"));
     QApplication::setApplicationName(QStringLiteral("Orvid Sync"));
