@@ -4,6 +4,7 @@
 #include "macros/key_tables.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
+#include "profiles/name_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -597,10 +598,10 @@ Parsed<QString> ParseProfileName(const QString& text)
     if (text.trimmed().isEmpty()) {
         return Fail<QString>(api_error::kInvalidArgument, QStringLiteral("a profile name must not be blank"));
     }
-    if (text.size() > ApiLimits::kMaxTextLength || HasControlCharacters(text)) {
+    if (text.size() > ApiLimits::kMaxTextLength || HasRefusedNameCharacters(text)) {
         return Fail<QString>(
             api_error::kInvalidArgument,
-            QStringLiteral("a profile name has at most %1 characters and no control characters")
+            QStringLiteral("a profile name has at most %1 characters and no control or bidirectional characters")
                 .arg(ApiLimits::kMaxTextLength));
     }
     return {text, {}};
@@ -616,6 +617,11 @@ Parsed<QString> CheckCallerFile(const QString& path, bool forWrite, bool force)
     const QFileInfo info(clean);
     if (info.isDir()) {
         return Fail<QString>(api_error::kFileRefused, QStringLiteral("%1 is a directory").arg(clean));
+    }
+    if (forWrite && info.isSymLink()) {
+        // Written through, a link would let the program overwrite whatever it points at.
+        return Fail<QString>(api_error::kFileRefused,
+                             QStringLiteral("%1 is a symbolic link; give the file itself").arg(clean));
     }
     if (info.exists() || info.isSymLink()) {
         if (!info.isFile()) {

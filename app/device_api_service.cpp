@@ -59,6 +59,9 @@ ApiReply FromOutcome(const ProfileOutcome& outcome)
             QStringLiteral("the device holds %1 profiles already").arg(ProfileManager::kMaxProfiles));
     case ProfileResult::NameTaken:
         return ApiReply::Error(api_error::kNameTaken, QStringLiteral("another profile has that name"));
+    case ProfileResult::NameRefused:
+        return ApiReply::Error(api_error::kInvalidArgument,
+                               QStringLiteral("a name must not hold control or bidirectional characters"));
     case ProfileResult::NameBlank:
         return ApiReply::Error(api_error::kInvalidArgument,
                                QStringLiteral("a profile name must not be blank"));

@@ -6,6 +6,7 @@
 #include "platform/dbus_bridge.h"
 #include "platform/power_monitor.h"
 #include "platform/registered_messages.h"
+#include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/trace.h"
 #include "platform/ui_builder.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -30,11 +33,38 @@ constexpr std::array<const char*, 4> kPrivateFontFiles = {
     "Font/NotoSansCJKtc-Regular.otf",
 };
 
+constexpr char kHelp[] = "Usage: orvid-sync [--hidden]\n"
+                        "Configures the keyboards, mice, mouse pads and headsets of the Orvid Sync family.\n"
+                        "\n"
+                        "  --hidden     start in the tray, without showing the window\n"
+                        "  -h, --help   show this help and exit\n"
+                        "  --version    show the version and exit\n"
+                        "\n"
+                        "The devices can be scripted with orvidctl (see orvidctl --help).\n";
+
+// The options that only print: answered before anything of the program starts. -1 when none.
+int AnswerPrintingOption(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("orvid-sync (Orvid Sync) %s\n", qPrintable(orvid::platform::installedVersion()));
+            return 0;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace orvid;
+    if (const int printed = AnswerPrintingOption(argc, argv); printed >= 0)
+        return printed;
     StartStartupClock();
     QApplication app(argc, argv);
     platform::UseScreenColormapForWindows(app);
@@ -59,8 +89,16 @@ int main(int argc, char** argv)
     // A second start asks the first to come forward and ends here, before any control class or
     // device object exists.
     platform::SingleInstance instance;
-    if (instance.acquireOrSignal() == platform::SingleInstance::Result::AlreadyRunning)
+    switch (instance.acquireOrSignal()) {
+    case platform::SingleInstance::Result::AlreadyRunning:
         return 0;
+    case platform::SingleInstance::Result::Unreachable:
+        std::fprintf(stderr, "orvid-sync: another instance seems to run but cannot be reached: %s\n",
+                     qPrintable(instance.problem()));
+        return 1;
+    case platform::SingleInstance::Result::First:
+        break;
+    }
 
     if (dataFolder.isEmpty())
         platform::trace("skin folder not found");

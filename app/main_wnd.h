@@ -68,7 +68,7 @@ public:
     // `chosenByUser`: the user picked the language, and is told when it could not be stored.
     void ApplyLanguage(int index, bool chosenByUser = false);
     int ReadLanguageIndex() const;
-    bool SaveLanguageId(int id) const;
+    bool SaveLanguageId(std::uint32_t id) const;
     void RebuildFonts(const QString& face);
     void FitToMonitor();
     void BringToFront();

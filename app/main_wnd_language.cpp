@@ -9,9 +9,12 @@
 #include "platform/ui_message_box.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
+#include "profiles/json_values.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <limits>
 
 namespace orvid {
 using namespace platform;
@@ -60,15 +63,15 @@ int CMainWnd::ReadLanguageIndex() const
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& id_value =
             list[i].isObject() ? list[i]["Language_ID"] : Json::Value::nullSingleton();
-        if (id_value.isIntegral() && static_cast<std::uint32_t>(id_value.asInt64()) == id)
+        if (CheckedInt(id_value, 0, std::numeric_limits<std::uint32_t>::max(), "Language_ID") == std::int64_t(id))
             return static_cast<int>(i);
     }
     return 0;
 }
 
-bool CMainWnd::SaveLanguageId(int id) const
+bool CMainWnd::SaveLanguageId(std::uint32_t id) const
 {
-    return saveLanguageId(static_cast<std::uint32_t>(id)); // traces "写成功！" when written
+    return saveLanguageId(id); // traces "写成功！" when written
 }
 
 void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
@@ -96,7 +99,8 @@ void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
     resources.ReloadText();
     if (deviceList_) // none yet while the window starts
         deviceList_->MakePagesKeyboardReachable();
-    if (!SaveLanguageId(idValue.isIntegral() ? idValue.asInt() : 0) && chosenByUser)
+    const auto id = StoredInt(idValue, 0, std::numeric_limits<std::uint32_t>::max(), 0, "Language_ID");
+    if (!SaveLanguageId(static_cast<std::uint32_t>(id)) && chosenByUser)
         ShowSaveFailed(this, settingsFileName(), GetDPI());
 
     update();

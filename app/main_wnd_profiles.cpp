@@ -110,6 +110,7 @@ void CMainWnd::TellProfileOutcome(const ProfileOutcome& outcome)
         Tell(this, kMessageLimit);
         break;
     case ProfileResult::NameTaken:
+    case ProfileResult::NameRefused: // "exists already or is not valid"
         Tell(this, kMessageNameTaken);
         break;
     case ProfileResult::NameBlank:

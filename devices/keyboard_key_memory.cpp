@@ -1,5 +1,7 @@
 #include "devices/keyboard_key_memory.h"
 
+#include "profiles/json_values.h"
+
 #include <algorithm>
 
 namespace orvid {
@@ -45,14 +47,8 @@ bool KeepKeysApart(KeyIndexList& keyIndex)
 // A number 0..limit from the file.
 std::optional<int> SmallNumber(const Json::Value& value, int limit)
 {
-    if (!value.isInt()) {
-        return std::nullopt;
-    }
-    const int n = value.asInt();
-    if (n < 0 || n > limit) {
-        return std::nullopt;
-    }
-    return n;
+    const std::optional<std::int64_t> n = CheckedInt(value, 0, limit, kKeyIndexMemoryFile);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
 } // namespace

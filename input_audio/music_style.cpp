@@ -2,7 +2,10 @@
 
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
+#include "profiles/json_values.h"
 #include "profiles/profile_document.h"
+
+#include <limits>
 
 namespace orvid {
 
@@ -10,15 +13,13 @@ namespace {
 
 const char* const kGroupNames[MusicStyleRecord::kGroups] = {"第一组", "第二组", "第三组", "第四组"};
 
+// The low byte of a stored number, as the device records keep it; a value that is not a whole
+// number of 64 bits reads as 0.
 std::uint8_t low8(const Json::Value& v)
 {
-    if (v.isInt() || v.isUInt() || v.isInt64() || v.isUInt64())
-        return static_cast<std::uint8_t>(v.asLargestInt() & 0xFF);
-    if (v.isDouble())
-        return static_cast<std::uint8_t>(static_cast<std::int64_t>(v.asDouble()) & 0xFF);
-    if (v.isBool())
-        return v.asBool() ? 1 : 0;
-    return 0;
+    const std::int64_t n = StoredInt(v, std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max(), 0, "AudioFile.json");
+    return static_cast<std::uint8_t>(n & 0xFF);
 }
 
 std::string member(const char* prefix, int n)

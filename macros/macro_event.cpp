@@ -1,6 +1,7 @@
 #include "macros/macro_event.h"
 
 #include "profiles/json_file_helper.h"
+#include "profiles/json_values.h"
 
 namespace orvid {
 
@@ -17,10 +18,10 @@ MacroFileError ReadBounded(const Json::Value& v, std::int64_t max, MacroFileErro
 {
     if (!IsJsonInteger(v))
         return MacroFileError::WrongMemberType;
-    if (v.type() == Json::uintValue ? v.asUInt64() > static_cast<std::uint64_t>(max)
-                                    : (v.asInt64() < 0 || v.asInt64() > max))
+    const std::optional<std::int64_t> n = CheckedInt(v, 0, max, "macro event");
+    if (!n)
         return outOfRange;
-    *out = v.asInt64();
+    *out = *n;
     return MacroFileError::None;
 }
 

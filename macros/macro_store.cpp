@@ -3,6 +3,7 @@
 #include "platform/trace.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/json_values.h"
+#include "profiles/name_text.h"
 #include "profiles/profile_document.h"
 
 #include <QFile>
@@ -260,7 +261,7 @@ MacroStoreResult CMacroStore::Rename(int number, const QString& name)
         return Refused(kMessageNameLeadingSpace, number, current);
     if (name.trimmed().isEmpty())
         return Refused(kMessageNameBlank, number, current);
-    if (NameTaken(list, name, number))
+    if (NameTaken(list, name, number) || HasRefusedNameCharacters(name)) // "exists or is not valid"
         return Refused(kMessageNameTaken, number, current);
 
     bool mayWrite = false;
@@ -391,9 +392,11 @@ MacroStoreResult CMacroStore::Import(const QString& source)
     if (const MacroFileError error = MacroEventsFromText(bytes, &events); error != MacroFileError::None)
         return Refused(MacroFileErrorKey(error));
 
-    if (title.trimmed().isEmpty())
+    // A file's title may hold what a typed name may not: those characters are left out.
+    const QString cleanTitle = WithoutRefusedNameCharacters(title);
+    if (cleanTitle.trimmed().isEmpty())
         return Refused(kMessageNameBlank);
-    QString name = title;
+    QString name = cleanTitle;
     for (int k = 1; NameTaken(list, name); ++k)
         name += QStringLiteral("_%1").arg(k);
 

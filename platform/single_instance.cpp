@@ -3,10 +3,15 @@
 #include "platform/trace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvid::platform {
@@ -28,23 +33,47 @@ QString fileSafe(const QString& name)
     return out.isEmpty() ? QStringLiteral("orvid-sync") : out;
 }
 
-QString defaultFolder()
+// A folder only this user can enter: created with mode 0700 when missing, and used only when it is a
+// real folder (not a link) owned by the user that nobody else may write or enter.
+bool PrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    const bool own = S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    if (!own)
+        trace(QStringLiteral("single instance: %1 is not a private folder of this user").arg(path));
+    return own;
+}
+
+} // namespace
+
+QString SingleInstance::defaultFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
-    return QDir::tempPath();
+    const QString inTemp = QDir(QDir::tempPath()).filePath(QStringLiteral("orvid-sync-%1").arg(::getuid()));
+    if (PrivateFolder(inTemp))
+        return inTemp;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache)) {
+        const QString inCache = QDir(cache).filePath(QStringLiteral("orvid-sync"));
+        if (PrivateFolder(inCache))
+            return inCache;
+    }
+    return inTemp; // unusable: the lock cannot be created and the program goes on alone
 }
-
-} // namespace
 
 SingleInstance::SingleInstance(const QString& name, const QString& folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? defaultFolder() : folder)
 {
     baseName_ = fileSafe(name);
-    // The temporary folder is shared by all users: keep their instances apart.
-    if (folder.isEmpty() && folder_ == QDir::tempPath())
-        baseName_ += QStringLiteral("-%1").arg(::getuid());
 }
 
 SingleInstance::~SingleInstance()
@@ -84,8 +113,15 @@ SingleInstance::Result SingleInstance::acquireOrSignal()
                 }
                 QThread::msleep(kConnectWaitMs);
             }
-            trace("single instance: another instance holds the lock but does not answer");
-            return Result::AlreadyRunning;
+            qint64 pid = 0;
+            QString host, application;
+            QLockFile(lockPath()).getLockInfo(&pid, &host, &application);
+            problem_ = QStringLiteral("the lock %1 is held by process %2 (%3), which does not answer on %4")
+                           .arg(lockPath())
+                           .arg(pid)
+                           .arg(application.isEmpty() ? QStringLiteral("?") : application, socketPath());
+            trace(QStringLiteral("single instance: ") + problem_);
+            return Result::Unreachable;
         }
         trace(QStringLiteral("single instance: lock %1 can't be created; going on as the first instance")
                   .arg(lockPath()));

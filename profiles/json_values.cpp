@@ -1,7 +1,10 @@
 #include "profiles/json_values.h"
 
+#include "platform/trace.h"
+
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace orvid {
 
@@ -25,6 +28,45 @@ std::int64_t JsonToInt(const Json::Value& value)
     default:
         return 0;
     }
+}
+
+std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t low, std::int64_t high,
+                                       const char* what)
+{
+    bool whole = false;
+    std::int64_t number = 0;
+    switch (value.type()) {
+    case Json::nullValue:
+        return std::nullopt;
+    case Json::intValue:
+        whole = true;
+        number = value.asInt64();
+        break;
+    case Json::uintValue:
+        // Above 2^63 - 1 no range of a stored value reaches.
+        whole = value.asUInt64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        number = whole ? static_cast<std::int64_t>(value.asUInt64()) : 0;
+        break;
+    case Json::realValue: {
+        const double d = value.asDouble();
+        whole = std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
+                std::trunc(d) == d;
+        number = whole ? static_cast<std::int64_t>(d) : 0;
+        break;
+    }
+    default:
+        break;
+    }
+    if (whole && number >= low && number <= high) {
+        return number;
+    }
+    const std::string shown = value.isObject() || value.isArray()
+                                  ? std::string(value.isObject() ? "an object" : "a list")
+                                  : JsonToText(value);
+    platform::tracef("stored value %s = %s is not a whole number from %lld to %lld; its default is used\n",
+                     what ? what : "?", shown.c_str(), static_cast<long long>(low),
+                     static_cast<long long>(high));
+    return std::nullopt;
 }
 
 bool JsonToBool(const Json::Value& value)

@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvid {
@@ -30,6 +31,20 @@ inline std::uint16_t JsonToWord(const Json::Value& value)
 inline std::int32_t JsonToInt32(const Json::Value& value)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(JsonToInt(value)));
+}
+
+// The one checked reader for an integer a file holds. A whole number within [low, high] (an
+// integer, or a floating-point number without a fraction) comes back as it is; null or an absent
+// member gives nothing. Any other type, a fraction, a value outside the range or outside 64 bits
+// gives nothing too, with a trace line naming `what`. No jsoncpp accessor that can throw is called.
+std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t low, std::int64_t high,
+                                       const char* what);
+
+// The same with a fallback for a value that is absent or refused.
+inline std::int64_t StoredInt(const Json::Value& value, std::int64_t low, std::int64_t high,
+                              std::int64_t fallback, const char* what)
+{
+    return CheckedInt(value, low, high, what).value_or(fallback);
 }
 
 // Boolean value: any non-zero number is true; null, strings, arrays and objects are false.

@@ -57,12 +57,8 @@ std::vector<ProfileListEntry> ProfileListFile::Entries(const Json::Value& list)
 
 int ProfileListFile::SelectedIndex(const Json::Value& list)
 {
-    if (!list.isObject() || !list.isMember(kSelectMember)) {
-        return 0;
-    }
-    const std::int64_t index = JsonToInt(list[kSelectMember]);
     const auto count = static_cast<std::int64_t>(Entries(list).size());
-    return index >= 0 && index < count ? static_cast<int>(index) : 0;
+    return static_cast<int>(StoredInt(MemberOf(list, kSelectMember), 0, count - 1, 0, kFileName));
 }
 
 Json::Value ProfileListFile::MakeEntry(const QString& name, const std::string& uuid)

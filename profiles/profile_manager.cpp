@@ -1,5 +1,7 @@
 #include "profiles/profile_manager.h"
 
+#include "profiles/json_values.h"
+#include "profiles/name_text.h"
 #include "profiles/profile_document.h"
 
 #include <QDir>
@@ -89,8 +91,10 @@ QString ProfileManager::CopyName(const QString& source, const std::vector<Profil
     return name;
 }
 
-QString ProfileManager::ImportName(const QString& title, const std::vector<ProfileListEntry>& entries)
+QString ProfileManager::ImportName(const QString& fileTitle, const std::vector<ProfileListEntry>& entries)
 {
+    // A file's title may hold what a typed name may not: those characters are left out.
+    const QString title = WithoutRefusedNameCharacters(fileTitle);
     if (Blank(title)) {
         return FirstFreeName(entries);
     }
@@ -201,9 +205,9 @@ ProfileOutcome ProfileManager::Load()
         m_entries.push_back(stored[i]);
     }
     const bool changed = m_entries.size() != stored.size();
-    const bool storedSelectionValid = list.isObject() && list.isMember(kSelectMember) &&
-                                      list[kSelectMember].isIntegral() &&
-                                      list[kSelectMember].asLargestInt() == storedSelection;
+    const bool storedSelectionValid =
+        CheckedInt(MemberOf(list, kSelectMember), 0, kMaxProfiles, ProfileListFile::kFileName) ==
+        std::int64_t(storedSelection);
     ProfileOutcome outcome;
     if (!m_entries.empty() && !changed && storedSelectionValid) {
         outcome.index = m_selected;
@@ -355,6 +359,9 @@ ProfileOutcome ProfileManager::Rename(int index, const QString& name)
     }
     if (Blank(name)) {
         return Failed(ProfileResult::NameBlank, QString());
+    }
+    if (HasRefusedNameCharacters(name)) {
+        return Failed(ProfileResult::NameRefused, QString());
     }
     if (NameUsed(name, m_entries, index)) {
         return Failed(ProfileResult::NameTaken, QString());

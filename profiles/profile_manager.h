@@ -26,6 +26,7 @@ enum class ProfileResult
     Limit,       // the list holds kMaxProfiles already
     NameTaken,   // another profile has that name (case ignored)
     NameBlank,   // empty or white space only
+    NameRefused, // holds control, bidirectional or other invisible format characters
     NotAProfile, // the file to import is not a profile document
     ReadFailed,  // a file that had to be read could not be
     WriteFailed, // a file could not be written; nothing was reported as done

@@ -3,6 +3,7 @@
 #include "platform/trace.h"
 #include "profiles/data_folders.h"
 #include "profiles/json_file_helper.h"
+#include "profiles/json_values.h"
 #include "profiles/profile_document.h"
 
 #include <QFile>
@@ -19,11 +20,8 @@ const char* const kCollectedSelected = "palletDialogcollectcoloroption_selectite
 
 std::optional<int> IntMember(const Json::Value& object, const char* name)
 {
-    const Json::Value& v = object[name];
-    if (!v.isIntegral())
-        return std::nullopt;
-    const Json::Int64 n = v.asInt64();
-    return n >= 0 && n < 1000 ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+    const std::optional<std::int64_t> n = CheckedInt(MemberOf(object, name), 0, 999, name);
+    return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
 }
 
 std::optional<QRgb> ColourMember(const Json::Value& element)

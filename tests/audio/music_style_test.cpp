@@ -92,6 +92,9 @@ TEST(MusicStyle, ReadingTakesLowBytesAndToleratesMissingParts)
     const Case cases[] = {
         {R"({"AudioLightInfo":{"nAudioStyle":258,"nStyleR0":265,"nStyleName1":"Bass"}})", 2, 9, "Bass"},
         {R"({"AudioLightInfo":{"nAudioStyle":"2","nStyleR0":-1,"nStyleName1":7}})", 0, 255, ""},
+        // Beyond 64 bits or not finite: the default, not an exception or undefined behaviour.
+        {R"({"AudioLightInfo":{"nAudioStyle":9223372036854775808,"nStyleR0":1e300}})", 0, 0, ""},
+        {R"({"AudioLightInfo":{"nAudioStyle":18446744073709551615,"nStyleR0":-1e300}})", 0, 0, ""},
         {R"({"AudioLightInfo":null})", 0, 0, ""},
         {R"({"Other":1})", 0, 0, ""},
         {R"([1,2])", 0, 0, ""},

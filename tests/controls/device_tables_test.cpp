@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 #include <string>
 
 using namespace orvid;
@@ -148,29 +149,33 @@ TEST(DefaultKeyTable, PositionsAndCodes)
     EXPECT_TRUE(PositionHasKey(0));
 }
 
-TEST(Packaging, UdevRuleCoversEveryDeviceOfTheInterfaceTable)
+// The rule opens exactly the interfaces of the interface table: every supported device's, and none
+// of the others (the keyboard's boot interface carries the raw keystrokes of the user).
+TEST(Packaging, UdevRuleGrantsExactlyTheInterfacesOfTheInterfaceTable)
 {
     const char* src = std::getenv("ORVID_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     std::ifstream in(std::string(src) + "/packaging/70-orvid-sync.rules");
     ASSERT_TRUE(in);
-    std::set<std::pair<int, int>> granted;
+    std::set<std::tuple<int, int, int>> granted;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
+        if (line.find("TAG+=\"uaccess\"") == std::string::npos)
             continue;
         EXPECT_NE(line.find("SUBSYSTEM==\"hidraw\""), std::string::npos) << line;
-        EXPECT_NE(line.find("TAG+=\"uaccess\""), std::string::npos) << line;
-        unsigned vendor = 0, product = 0;
-        const auto v = line.find("ATTRS{idVendor}==\"");
-        const auto p = line.find("ATTRS{idProduct}==\"");
-        ASSERT_TRUE(v != std::string::npos && p != std::string::npos) << line;
-        std::sscanf(line.c_str() + v + 18, "%4x", &vendor);
-        std::sscanf(line.c_str() + p + 19, "%4x", &product);
-        granted.insert({int(vendor), int(product)});
+        unsigned vendor = 0, product = 0, interface = 0;
+        const auto v = line.find("ENV{ID_VENDOR_ID}==\"");
+        const auto p = line.find("ENV{ID_MODEL_ID}==\"");
+        const auto i = line.find("ENV{ID_USB_INTERFACE_NUM}==\"");
+        ASSERT_TRUE(v != std::string::npos && p != std::string::npos && i != std::string::npos) << line;
+        EXPECT_EQ(std::sscanf(line.c_str() + v + 19, "%4x", &vendor), 1) << line;
+        EXPECT_EQ(std::sscanf(line.c_str() + p + 18, "%4x", &product), 1) << line;
+        EXPECT_EQ(std::sscanf(line.c_str() + i + 28, "%2x", &interface), 1) << line;
+        EXPECT_EQ(line.compare(i + 28, 3, std::string(line, i + 28, 2) + "\""), 0) << "one interface only: " << line;
+        granted.insert({int(vendor), int(product), int(interface)});
     }
-    std::set<std::pair<int, int>> devices;
+    std::set<std::tuple<int, int, int>> used;
     for (const InterfaceRow& r : kInterfaceTable)
-        devices.insert({r.vendor, r.product});
-    EXPECT_EQ(granted, devices);
+        used.insert({r.vendor, r.product, r.interfaceNumber});
+    EXPECT_EQ(granted, used);
 }

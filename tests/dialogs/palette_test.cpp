@@ -90,6 +90,21 @@ TEST(ColorOptionsFile, ColoursAreEightUpperCaseHexDigits)
     EXPECT_EQ(doc["coloroptioninfo"]["palletDialogcoloroption"][2]["color"].asString(), "FF112233");
 }
 
+TEST(ColorOptionsFile, SelectedIndicesOfAnyFormReadAsNone)
+{
+    for (const char* index : {"9223372036854775808", "18446744073709551615", "1e300", "-1", "1000", "2.5",
+                              "\"2\"", "[2]"}) {
+        const std::string text = std::string(R"({"coloroptioninfo":{"palletDialogcoloroption_selectitem":)") +
+                                 index + R"(,"palletDialogcollectcoloroption_selectitem":)" + index + "}}";
+        Json::Value doc;
+        ASSERT_TRUE(JsonFileHelper::ParseJsonText(text, &doc)) << text;
+        ColorOptions read;
+        ASSERT_NO_THROW(read = ReadColorOptions(doc)) << index;
+        EXPECT_FALSE(read.selectedOption) << index;
+        EXPECT_FALSE(read.selectedCollected) << index;
+    }
+}
+
 class Palette : public ChildWindowTest
 {
 protected:

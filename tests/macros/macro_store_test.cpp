@@ -129,6 +129,14 @@ TEST_F(MacroStoreTest, RenameRulesInTheirOrder)
         {1, "MACRO_1", "message_text_5"},
         {1, "Macro_2", ""}, // its own name in other letter case
         {1, "新名字 ", ""},
+        // Characters that turn the text around them or show as nothing: "not valid".
+        {1, "evil\u202Egnp.exe", "message_text_5"},
+        {1, "a\u2066b", "message_text_5"},
+        {1, "a\u200Bb", "message_text_5"},
+        {1, "two\nlines", "message_text_5"},
+        {1, "bell\x07", "message_text_5"},
+        {1, "family \U0001F468\u200D\U0001F469", ""}, // a joined emoji is a name
+
         {7, "x", ""}, // nothing selected: nothing happens, nothing said
     };
     for (const Case& c : cases) {

@@ -235,7 +235,14 @@ TEST(ApiArgs, CallerFilesAreRegularFilesNamedAbsolutely)
         {dir.filePath(QStringLiteral("no/such/folder.json")), true, false, platform::api_error::kFileRefused},
         {dir.filePath(QStringLiteral("missing.json")), false, false, platform::api_error::kNotFound},
         {dir.filePath(QStringLiteral("line\nbreak.json")), true, false, platform::api_error::kFileRefused},
+        // A forced export to a link would overwrite what it points at; reading through one is fine.
+        {dir.filePath(QStringLiteral("link.json")), true, true, platform::api_error::kFileRefused},
+        {dir.filePath(QStringLiteral("link.json")), true, false, platform::api_error::kFileRefused},
+        {dir.filePath(QStringLiteral("dangling.json")), true, true, platform::api_error::kFileRefused},
+        {dir.filePath(QStringLiteral("link.json")), false, false, nullptr},
     };
+    ASSERT_TRUE(QFile::link(existing, dir.filePath(QStringLiteral("link.json"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.json")), dir.filePath(QStringLiteral("dangling.json"))));
     for (const Case& c : cases) {
         const Parsed<QString> r = CheckCallerFile(c.path, c.forWrite, c.force);
         if (c.error) {
@@ -247,4 +254,30 @@ TEST(ApiArgs, CallerFilesAreRegularFilesNamedAbsolutely)
     }
     EXPECT_EQ(CheckCallerFile(dir.path() + QStringLiteral("/./sub/../there.json"), false, false).value,
               existing);
+}
+
+TEST(ApiArgs, ProfileNamesRefuseControlAndBidirectionalCharacters)
+{
+    const struct
+    {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"Racing", true},
+        {"游戏 1", true},
+        {"family \U0001F468\u200D\U0001F469", true},
+        {"evil\u202Egnp.exe", false},
+        {"\u2066isolated\u2069", false},
+        {"mark\u200F", false},
+        {"zero\u200Bwidth", false},
+        {"line\u2028break", false},
+        {"tab\tname", false},
+        {"del\x7f", false},
+    };
+    for (const auto& c : cases) {
+        const Parsed<QString> r = ParseProfileName(QString::fromUtf8(c.name));
+        EXPECT_EQ(r.ok(), c.accepted) << c.name;
+        if (!c.accepted)
+            EXPECT_STREQ(r.problem.error, platform::api_error::kInvalidArgument) << c.name;
+    }
 }

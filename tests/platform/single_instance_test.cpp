@@ -2,11 +2,17 @@
 #include "tests/platform/event_loop.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using orvid::platform::SingleInstance;
@@ -82,4 +88,94 @@ TEST(SingleInstance, AnUnwritableFolderLetsTheProgramRunAsFirst)
 {
     SingleInstance lone(QStringLiteral("Orvid Sync"), QStringLiteral("/proc/orvid-no-such-folder"));
     EXPECT_EQ(lone.acquireOrSignal(), SingleInstance::Result::First);
+}
+
+namespace {
+
+// Sets an environment variable (or removes it, for a null value) while it lives.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+bool OwnPrivateFolder(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+// Without XDG_RUNTIME_DIR the lock is not put into a folder everybody may write (where another user
+// could create it first and keep the program from ever starting), nor into a folder of the same
+// name that someone else prepared or that is a link.
+TEST(SingleInstance, WithoutARuntimeFolderTheLockLivesInAPrivateFolder)
+{
+    QTemporaryDir shared, home;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
+    const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
+    const QString inTemp = shared.path() + QStringLiteral("/orvid-sync-%1").arg(::getuid());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"nothing there", [] {}},
+        {"a folder open to all", [&] { ASSERT_EQ(::mkdir(QFile::encodeName(inTemp).constData(), 0777), 0);
+                                       ::chmod(QFile::encodeName(inTemp).constData(), 0777); }},
+        {"a link to a folder", [&] { ASSERT_TRUE(QFile::link(home.path(), inTemp)); }},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(inTemp);
+        QDir(inTemp).removeRecursively();
+        c.prepare();
+        SingleInstance instance(QStringLiteral("Orvid Sync"));
+        const QString folder = QFileInfo(instance.lockPath()).absolutePath();
+        EXPECT_NE(QDir(folder).canonicalPath(), QDir(shared.path()).canonicalPath()) << c.what;
+        EXPECT_TRUE(OwnPrivateFolder(folder)) << c.what << ": " << folder.toStdString();
+        ASSERT_EQ(instance.acquireOrSignal(), SingleInstance::Result::First) << c.what;
+        EXPECT_TRUE(QFileInfo::exists(instance.lockPath())) << c.what;
+        instance.release();
+    }
+}
+
+// A lock held by a live process that does not answer is not taken for a running instance that was
+// asked to come forward: the start says why instead of ending silently.
+TEST(SingleInstance, AHolderThatDoesNotAnswerIsReportedWithItsProcess)
+{
+    QTemporaryDir dir;
+    SingleInstance names(QStringLiteral("Orvid Sync"), dir.path());
+    QLockFile held(names.lockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    SingleInstance later(QStringLiteral("Orvid Sync"), dir.path());
+    EXPECT_EQ(later.acquireOrSignal(), SingleInstance::Result::Unreachable);
+    EXPECT_TRUE(later.problem().contains(QString::number(QCoreApplication::applicationPid())))
+        << later.problem().toStdString();
+    EXPECT_TRUE(later.problem().contains(names.lockPath())) << later.problem().toStdString();
 }

@@ -112,6 +112,10 @@ TEST_F(ProfileManagerTest, NamesOfNewCopiedAndImportedProfiles)
         {"import", ProfileManager::ImportName("gaming", entries({"gaming", "Gaming(1)"})), "gaming(1)(2)"},
         {"import free", ProfileManager::ImportName("fps", entries({"gaming"})), "fps"},
         {"import blank title", ProfileManager::ImportName("  ", entries({"profile1"})), "profile2"},
+        // A file's title with characters a typed name may not hold: they are left out.
+        {"import bidi title", ProfileManager::ImportName(QStringLiteral("evil\u202Egnp"), entries({})), "evilgnp"},
+        {"import format-only title", ProfileManager::ImportName(QStringLiteral("\u2066\u200B"), entries({})),
+         "profile1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got.toStdString(), c.expected) << c.what;
@@ -203,6 +207,10 @@ TEST_F(ProfileManagerTest, RenameChecksBlankAndTakenNamesIgnoringCase)
         {QStringLiteral("P2"), ProfileResult::NameTaken, "p1"},
         {QStringLiteral("p1"), ProfileResult::Done, "p1"},
         {QStringLiteral("游戏 1"), ProfileResult::Done, "游戏 1"},
+        {QStringLiteral("evil\u202Egnp.exe"), ProfileResult::NameRefused, "游戏 1"},
+        {QStringLiteral("a\u2067b\u2069"), ProfileResult::NameRefused, "游戏 1"},
+        {QStringLiteral("tab\tname"), ProfileResult::NameRefused, "游戏 1"},
+        {QStringLiteral("a\u2028b"), ProfileResult::NameRefused, "游戏 1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(profiles.Rename(0, c.name).result, c.expected) << c.name.toStdString();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
@@ -183,6 +184,38 @@ TEST(ShellSystem, SecondStartHandsOverAndOtherProgramsTalkOverTheBus)
                          {QStringLiteral("uint32:0"), QStringLiteral("int32:1")}));
     EXPECT_TRUE(RunUntil([&] { return first.Count(QStringLiteral("BringToFront visible=1")) > shown + 1; }));
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+// --help and --version print and end before anything of the program starts: no lock is taken, no
+// window is made (so they answer without a display or a session bus, and beside a running program).
+TEST(ShellSystem, HelpAndVersionPrintAndEndWithoutStartingTheProgram)
+{
+    App();
+    const struct
+    {
+        const char* option;
+        const char* printed;
+    } cases[] = {{"--help", "Usage: orvid-sync"}, {"-h", "--hidden"}, {"--version", "orvid-sync (Orvid Sync) "}};
+    for (const auto& c : cases) {
+        QTemporaryDir runtime;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        program.setProcessEnvironment(env);
+        program.start(qEnvironmentVariable("ORVID_SYNC_BIN"), {QString::fromLatin1(c.option)});
+        const bool ended = program.waitForFinished(5000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+        ASSERT_TRUE(ended) << c.option << " started the program";
+        EXPECT_EQ(program.exitCode(), 0) << c.option;
+        EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(QLatin1String(c.printed)))
+            << c.option;
+        EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << c.option;
+    }
 }
 
 #include "system_test.moc"
