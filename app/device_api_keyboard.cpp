@@ -6,8 +6,11 @@
 #include "macros/macro_store.h"
 #include "pages/key_function_codec.h"
 #include "pages/light_control.h"
+#include "profiles/profile_manager.h"
 
 #include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -64,9 +67,10 @@ QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard)
     m[QStringLiteral("modeName")] = light.selectItem < lists.defaultLightNames.size()
                                         ? lists.defaultLightNames[light.selectItem]
                                         : QString();
-    m[QStringLiteral("brightness")] = int{light.light};
-    m[QStringLiteral("speed")] = int{light.speed};
-    m[QStringLiteral("direction")] = int{light.fx};
+    // Values a profile holds outside the ranges are told as the lighting page shows them.
+    m[QStringLiteral("brightness")] = std::min(int{light.light}, ApiLimits::kBrightnessMax);
+    m[QStringLiteral("speed")] = std::min(int{light.speed}, ApiLimits::kSpeedMax);
+    m[QStringLiteral("direction")] = light.fx != 0 ? 1 : 0;
     m[QStringLiteral("colour")] = ColourText(light.red, light.green, light.blue);
     m[QStringLiteral("colourful")] = light.multiColor != 0;
     return m;
@@ -76,15 +80,17 @@ QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard)
 {
     const KeyboardSettings o = keyboard->GetOptions();
     QVariantMap m;
-    m[QStringLiteral("polling")] = int{o.pollingRate};
-    m[QStringLiteral("pollingHz")] = PollingRateHz(o.pollingRate);
+    // Values a profile holds outside the ranges are told as the settings page shows them.
+    const int polling = std::min(int{o.pollingRate}, ApiLimits::kPollingMax);
+    const int repeatDelay = std::min(int{o.repeatDelay}, ApiLimits::kRepeatDelayMax);
+    m[QStringLiteral("polling")] = polling;
+    m[QStringLiteral("pollingHz")] = PollingRateHz(polling);
     m[QStringLiteral("winlock")] = o.winFlag != 0;
     m[QStringLiteral("wflag")] = o.wFlag != 0;
     m[QStringLiteral("key6")] = o.key6Flag != 0;
-    m[QStringLiteral("repeat-rate")] = int{o.repeat};
-    m[QStringLiteral("repeat-delay")] = int{o.repeatDelay};
-    m[QStringLiteral("repeat-delay-ms")] =
-        o.repeatDelay <= ApiLimits::kRepeatDelayMax ? 250 * (o.repeatDelay + 1) : 0;
+    m[QStringLiteral("repeat-rate")] = std::min(int{o.repeat}, ApiLimits::kRepeatRateMax);
+    m[QStringLiteral("repeat-delay")] = repeatDelay;
+    m[QStringLiteral("repeat-delay-ms")] = 250 * (repeatDelay + 1);
     return m;
 }
 
@@ -128,7 +134,8 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
     // The lighting page's own store path: the record in the profile, saved, handed to the effects
     // and written on the keyboard's job queue (a picked colour turns the colourful option off, as
     // the palette does).
-    LightInfo light = keyboard->ProfileData().GetLightInfo();
+    const LightInfo previous = keyboard->ProfileData().GetLightInfo();
+    LightInfo light = previous;
     if (r.mode) {
         light.selectItem = static_cast<uint8_t>(*r.mode);
     }
@@ -158,8 +165,18 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
     // answered as such; the UI thread does not wait for it.
     const QString refused = QStringLiteral("the keyboard did not take the lighting");
     const std::shared_ptr<ApiPending> pending = AnswerLater(keyboard, refused);
-    keyboard->WhenWritten(keyboard->LastSettingsBlockWrite(), [keyboard, pending, saved, refused](bool failed) {
+    keyboard->WhenWritten(keyboard->LastSettingsBlockWrite(), [keyboard, pending, saved, refused,
+                                                                previous](bool failed) {
         if (failed) {
+            // The keyboard does not hold the new lighting (a lost answer alone is not a failure:
+            // the write looks at what the keyboard holds): the profile goes back to what it had,
+            // so that profile, page and keyboard agree.
+            keyboard->ProfileData().SetLightInfo(previous);
+            keyboard->StoreProfile(false);
+            keyboard->ApplyProfileLight();
+            if (CLightControlUI* page = keyboard->LightPage(); page && page->isVisible()) {
+                keyboard->ShowLightOnPage();
+            }
             pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
         } else if (!saved) {
             pending->Answer(ApiReply::Error(
@@ -301,6 +318,12 @@ ApiReply CDeviceApiService::SetSettings(const QString& device, const ApiArgs& va
     }
     if (values.isEmpty()) {
         return ApiReply::Error(api_error::kInvalidArgument, QStringLiteral("nothing to set"));
+    }
+    // Against a profile list that cannot be read the stored options are not known: nothing is
+    // written, or the keyboard would take what an empty profile holds for the options not given.
+    ProfileManager profiles(keyboard->GetUserDataFolder(), keyboard->GetDefaultProfilePath(), keyboard->GetKind());
+    if (const ProfileOutcome loaded = profiles.Load(); !loaded.ok()) {
+        return ApiReply::Error(api_error::kReadFailed, QStringLiteral("can't read %1").arg(loaded.file));
     }
     const SettingsRequest& r = *request.value;
     KeyboardSettings o = keyboard->GetOptions();

@@ -302,8 +302,13 @@ ApiReply CDeviceApiService::Profiles(const QString& text)
     if (!device || !ProfilePage(device, problem)) {
         return problem;
     }
-    int selected = -1;
-    const std::vector<ProfileListEntry> entries = ProfileEntries(device, &selected);
+    // A list that cannot be read is not an empty list.
+    ProfileManager manager(device->GetUserDataFolder(), device->GetDefaultProfilePath(), device->GetKind());
+    if (const ProfileOutcome loaded = manager.Load(); !loaded.ok()) {
+        return FromOutcome(loaded);
+    }
+    const int selected = manager.SelectedIndex();
+    const std::vector<ProfileListEntry>& entries = manager.Entries();
     QVariantList list;
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         QVariantMap m;

@@ -136,6 +136,16 @@ void CCorvaneKeyboardDevice::QueueSettingsBlock(const KeyboardSettingsBlock& blo
         const int write = writeParameters(m_channel, block.data(), block.size(), address);
         const int end = sendEnd(m_channel);
         if (begin != kResultOk || write != kResultOk || end != kResultOk) {
+            // An answer can be lost although the keyboard carried the command out: what the
+            // keyboard holds decides (byte 17 is the keyboard's own).
+            KeyboardSettingsBlock held{};
+            if (readParameters(m_channel, held.data(), held.size(), address) == kResultOk) {
+                held[settings_byte::kDeviceKept] = block[settings_byte::kDeviceKept];
+                if (held == block) {
+                    platform::tracef("键盘: 设置块已在键盘上 (%d, %d, %d)", begin, write, end);
+                    return true;
+                }
+            }
             platform::tracef("键盘: 写设置块失败 (%d, %d, %d)", begin, write, end);
             return false;
         }

@@ -1,11 +1,13 @@
 #include "macros/macro_store.h"
 
+#include "platform/file_read.h"
 #include "platform/trace.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/json_values.h"
 #include "profiles/name_text.h"
 #include "profiles/profile_document.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -69,20 +71,18 @@ enum class ReadBytes
 
 ReadBytes ReadFileBytes(const QString& path, std::string* out)
 {
-    QFile file(path);
-    if (!file.exists())
+    switch (platform::ReadWholeFile(path, kMaxMacroFileBytes, out)) {
+    case platform::FileReadStatus::Ok:
+        return ReadBytes::Ok;
+    case platform::FileReadStatus::Missing:
         return ReadBytes::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadBytes::Unreadable;
-    if (file.size() > static_cast<qint64>(kMaxMacroFileBytes))
+    case platform::FileReadStatus::TooLarge:
         return ReadBytes::TooLarge;
-    const QByteArray bytes = file.read(static_cast<qint64>(kMaxMacroFileBytes) + 1);
-    if (bytes.size() > static_cast<qsizetype>(kMaxMacroFileBytes))
-        return ReadBytes::TooLarge;
-    if (file.error() != QFileDevice::NoError)
-        return ReadBytes::Unreadable;
-    out->assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return ReadBytes::Ok;
+    case platform::FileReadStatus::NotAFile:
+    case platform::FileReadStatus::Unreadable:
+        break;
+    }
+    return ReadBytes::Unreadable;
 }
 
 bool WriteFileBytes(const QString& path, const std::string& bytes)
@@ -146,6 +146,8 @@ std::vector<MacroInfo> ListOf(const Json::Value& document)
     return list;
 }
 
+IndexDocument ReadIndexForUpdate(const QString& path, bool* mayWrite);
+
 } // namespace
 
 void CMacroStore::SetFolder(const QString& folder, const QString& indexFileName)
@@ -166,7 +168,14 @@ std::vector<MacroInfo> CMacroStore::List() const
     if (folder_.isEmpty())
         return {};
     const IndexDocument index = ReadIndex(IndexPath());
-    return index.usable ? ListOf(index.document) : std::vector<MacroInfo>{};
+    if (index.usable)
+        return ListOf(index.document);
+    // A damaged list hides no macro: it is kept as ".bak" and rebuilt from the event files.
+    bool mayWrite = false;
+    const IndexDocument rebuilt = ReadIndexForUpdate(IndexPath(), &mayWrite);
+    if (mayWrite && !JsonFileHelper().WriteJsonFile(IndexPath(), rebuilt.document))
+        platform::tracef("the rebuilt macro list could not be written\n");
+    return ListOf(rebuilt.document);
 }
 
 QString CMacroStore::EventFilePath(const std::string& guid) const
@@ -186,8 +195,47 @@ QString CMacroStore::EventFilePath(const std::string& guid) const
 
 namespace {
 
-// Reads the list for a change. A list that cannot be kept is backed up first; when even that
-// fails, `mayWrite` is false and the file must be left alone.
+// A list made from the event files of the list's folder, in the order of their identities (the
+// time of their creation, the order the list had): each macro under the name its file holds.
+Json::Value IndexFromEventFiles(const QString& indexPath)
+{
+    const QDir folder = QFileInfo(indexPath).absoluteDir();
+    Json::Value document(Json::objectValue);
+    Json::Value& info = ArrayMember(document, "MacroInfo");
+    std::vector<MacroInfo> made;
+    const QStringList files =
+        folder.entryList({QStringLiteral("*") + QString::fromLatin1(kMacroFileSuffix)}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (static_cast<int>(made.size()) >= kMaxMacros)
+            break;
+        const std::string guid = QFileInfo(file).completeBaseName().toStdString();
+        if (guid.empty() || guid.size() > static_cast<std::size_t>(kMaxGuidLength))
+            continue;
+        std::string bytes;
+        if (platform::ReadWholeFile(folder.filePath(file), kMaxMacroFileBytes, &bytes) != platform::FileReadStatus::Ok)
+            continue;
+        Json::Value macro;
+        if (!JsonFileHelper::ParseJsonText(bytes, &macro) || !macro.isObject())
+            continue;
+        const Json::Value& stored = MemberOf(macro, "MacroName");
+        QString name = WithoutRefusedNameCharacters(stored.isString() ? JsonFileHelper::Utf8ToWide(JsonToText(stored))
+                                                                      : QString());
+        if (name.trimmed().isEmpty() || name.startsWith(QLatin1Char(' ')))
+            name = QStringLiteral("macro_%1").arg(made.size() + 1);
+        const QString base = name;
+        for (int k = 1; NameTaken(made, name); ++k)
+            name = base + QStringLiteral("_%1").arg(k);
+        made.push_back({name, guid});
+        Json::Value& entry = ObjectElement(info, info.size());
+        entry["MacroName"] = JsonFileHelper::WideToUtf8(name);
+        entry["Guid"] = guid;
+    }
+    platform::tracef("macro list rebuilt from %d event files\n", static_cast<int>(made.size()));
+    return document;
+}
+
+// Reads the list for a change. A list that cannot be kept is backed up first and rebuilt from the
+// event files; when even the backup fails, `mayWrite` is false and the file must be left alone.
 IndexDocument ReadIndexForUpdate(const QString& path, bool* mayWrite)
 {
     IndexDocument index = ReadIndex(path);
@@ -196,7 +244,7 @@ IndexDocument ReadIndexForUpdate(const QString& path, bool* mayWrite)
         const QString backup = KeepBackupCopy(path);
         platform::tracef("macro list kept as %s\n", backup.toUtf8().constData());
         *mayWrite = !backup.isEmpty();
-        index.document = Json::Value(Json::objectValue);
+        index.document = IndexFromEventFiles(path);
     }
     return index;
 }

@@ -1,5 +1,7 @@
 #include "pages/image_string.h"
 
+#include "platform/file_read.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -85,7 +87,8 @@ QPixmap LoadImage(const QString& file)
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap))
         return pixmap;
-    if (!QFileInfo::exists(path) || !pixmap.load(path))
+    QByteArray bytes;
+    if (!platform::ReadDataFile(path, &bytes) || !pixmap.loadFromData(bytes))
         return {};
     QPixmapCache::insert(path, pixmap);
     return pixmap;

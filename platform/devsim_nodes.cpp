@@ -1,5 +1,6 @@
 // The simulator's nodes: <folder>/nodes/<name>.json describes a node, <name>.sock carries its reports.
 
+#include "platform/file_read.h"
 #include "platform/hex_digit.h"
 #include "platform/hid_node_list.h"
 
@@ -52,13 +53,7 @@ bool parseHexBytes(const std::string& text, std::vector<uint8_t>& out)
 
 bool readSmallFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(kMaxNodeJsonBytes + 1, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<size_t>(in.gcount()));
-    return out.size() <= kMaxNodeJsonBytes;
+    return platform::ReadWholeFile(QString::fromStdString(path), kMaxNodeJsonBytes, &out) == platform::FileReadStatus::Ok;
 }
 
 bool readU16(const QJsonObject& o, const char* key, uint16_t& out, std::string& problem)

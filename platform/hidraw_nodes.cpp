@@ -1,6 +1,7 @@
 // hidraw nodes: listed with udev, described from sysfs (the hid device folder's uevent and
 // report_descriptor, the USB interface's bInterfaceNumber and the USB device's attributes).
 
+#include "platform/file_read.h"
 #include "platform/hid_node_list.h"
 
 #include <algorithm>
@@ -24,13 +25,8 @@ constexpr size_t kMaxSysfsFile = 64 * 1024;
 
 bool readFile(const std::string& path, std::string& out, size_t limit = kMaxSysfsFile)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(limit, '\0');
-    in.read(out.data(), static_cast<std::streamsize>(limit));
-    out.resize(static_cast<size_t>(in.gcount()));
-    return true;
+    // sysfs files tell a size of 4096 whatever they hold: the read goes to their end.
+    return platform::ReadWholeFile(QString::fromStdString(path), limit, &out) == platform::FileReadStatus::Ok;
 }
 
 std::string trimmed(std::string s)

@@ -1,9 +1,11 @@
 #include "platform/ui_builder.h"
 
+#include "platform/file_read.h"
 #include "platform/ui_colour_palette.h"
 #include "platform/ui_language.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -101,11 +103,11 @@ QString CDialogBuilder::GetResourcePath()
 
 bool CDialogBuilder::LoadResource(const QString& indexFile)
 {
-    QFile f(ResolvePath(indexFile));
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!platform::ReadDataFile(ResolvePath(indexFile), &bytes))
         return false;
     QHash<QString, QString> index;
-    QXmlStreamReader xml(&f);
+    QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("Res"))
         return false;
     while (xml.readNextStartElement()) {
@@ -137,11 +139,13 @@ QString CDialogBuilder::ResolvePath(const QString& layout)
 QWidget* CDialogBuilder::Create(const QString& layout, IDialogBuilderCallback* callback, QWidget* parent)
 {
     const QString path = ResolvePath(layout);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!platform::ReadDataFile(path, &bytes)) {
         LastErrorText() = QStringLiteral("cannot open layout %1").arg(path);
         return nullptr;
     }
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     OrvidUiLoader loader(callback);
     loader.setWorkingDirectory(QFileInfo(path).absoluteDir());
     QWidget* root = loader.load(&file, parent);

@@ -1,5 +1,6 @@
 #include "platform/ui_language.h"
 
+#include "platform/file_read.h"
 #include "platform/ui_builder.h"
 
 #include <QAbstractButton>
@@ -86,14 +87,12 @@ bool CResourceManager::LoadLanguage(const QString& file)
 {
     if (file.isEmpty())
         return false;
-    QFile f(CDialogBuilder::ResolvePath(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
     // Language files are small; anything far larger is not one.
-    if (f.size() > 16 * 1024 * 1024)
+    QByteArray bytes;
+    if (!platform::ReadDataFile(CDialogBuilder::ResolvePath(file), &bytes))
         return false;
     QHash<QString, QString> table;
-    if (!ParseLanguageFile(f.readAll(), table))
+    if (!ParseLanguageFile(bytes, table))
         return false;
     texts_ = std::move(table);
     return true;

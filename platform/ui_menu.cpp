@@ -1,5 +1,6 @@
 #include "platform/ui_menu.h"
 
+#include "platform/file_read.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
@@ -49,9 +50,9 @@ CMenuWnd::~CMenuWnd() = default;
 
 bool CMenuWnd::Init(const QString& menuFile, QPoint pt, unsigned alignment, Handler onChosen)
 {
-    QFile f(CDialogBuilder::ResolvePath(menuFile));
+    QByteArray bytes;
     std::vector<MenuItemSpec> items;
-    if (!f.open(QIODevice::ReadOnly) || !ParseMenuFile(f.readAll(), items))
+    if (!platform::ReadDataFile(CDialogBuilder::ResolvePath(menuFile), &bytes) || !ParseMenuFile(bytes, items))
         return false;
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("popup_menu"));

@@ -1,5 +1,6 @@
 #include "platform/ui_window.h"
 
+#include "platform/file_read.h"
 #include "platform/ui_dpi.h"
 #include "platform/ui_fonts.h"
 #include "platform/ui_keyboard_access.h"
@@ -82,9 +83,8 @@ bool WindowImplBase::Create(QWidget* parent, const QString& title, QRect geometr
     if (!root_)
         return false;
     layout()->addWidget(root_);
-    QFile qss(CDialogBuilder::ResolvePath(QStringLiteral("style.qss")));
-    if (qss.open(QIODevice::ReadOnly))
-        styleSheet_ = AbsoluteUrls(QString::fromUtf8(qss.readAll()));
+    if (QByteArray qss; platform::ReadDataFile(CDialogBuilder::ResolvePath(QStringLiteral("style.qss")), &qss))
+        styleSheet_ = AbsoluteUrls(QString::fromUtf8(qss));
     ApplyStyleSheet();
     CResourceManager::GetInstance().BindTexts(root_);
     MakeButtonsKeyboardReachable(root_);

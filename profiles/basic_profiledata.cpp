@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace orvid {
 
 namespace {
@@ -287,20 +289,40 @@ std::vector<LedEffect> CBasicProfiledata::GetEffectList()
     return list;
 }
 
-std::vector<KeyListEntry> ReadKeyList(Json::Value& section)
+namespace {
+
+// A 24-bit key assignment of a key list element; nothing when it is absent or not one.
+std::optional<std::uint32_t> StoredAssignment(const Json::Value& value)
+{
+    const std::optional<std::int64_t> n = CheckedInt(value, 0, 0xFFFFFF, "KeyList assignment");
+    return n ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*n)) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<KeyListEntry> ReadKeyList(Json::Value& section, const Json::Value& defaults)
 {
     std::vector<KeyListEntry> list;
     Json::Value* array = TouchMember(section, "KeyList");
+    const Json::Value& shippedList = MemberOf(defaults, "KeyList");
     if (array && array->isArray()) {
         list.reserve(array->size());
         for (Json::ArrayIndex i = 0; i < array->size(); ++i) {
             Json::Value& element = (*array)[i];
+            const Json::Value& shipped = ElementAt(shippedList, i);
             const auto index = static_cast<std::uint16_t>(i);
-            const auto current = static_cast<std::uint32_t>(JsonToInt(ReadMember(element, "Assignment")));
-            const auto factory =
-                static_cast<std::uint32_t>(JsonToInt(ReadMember(element, "DefaultAssignment")));
-            list.push_back(
-                {KeyAssignmentBytes::Unpack(index, current), KeyAssignmentBytes::Unpack(index, factory)});
+            // A key whose entry is not a 24-bit number keeps the key's own function (its factory
+            // assignment, else the shipped profile's), never 00 00 00, which would disable it.
+            std::optional<std::uint32_t> factory = StoredAssignment(ReadMember(element, "DefaultAssignment"));
+            if (!factory) {
+                factory = StoredAssignment(MemberOf(shipped, "DefaultAssignment"));
+            }
+            if (!factory) {
+                factory = StoredAssignment(MemberOf(shipped, "Assignment"));
+            }
+            const std::optional<std::uint32_t> current = StoredAssignment(ReadMember(element, "Assignment"));
+            list.push_back({KeyAssignmentBytes::Unpack(index, current.value_or(factory.value_or(0))),
+                            KeyAssignmentBytes::Unpack(index, factory.value_or(0))});
         }
     }
     return list;
@@ -318,9 +340,17 @@ void WriteKeyList(Json::Value& section, const std::vector<KeyListEntry>& list)
     }
 }
 
+Json::Value CBasicProfiledata::DefaultSection() const
+{
+    if (m_defaultProfilePath.isEmpty()) {
+        return Json::Value();
+    }
+    return ElementAt(MemberOf(m_json.ReadJsonFile(m_defaultProfilePath), "Device"), m_deviceIndex);
+}
+
 std::vector<KeyListEntry> CBasicProfiledata::GetKeyList()
 {
-    m_keyList = ReadKeyList(m_profileSection);
+    m_keyList = ReadKeyList(m_profileSection, DefaultSection());
     return m_keyList;
 }
 
@@ -332,7 +362,7 @@ void CBasicProfiledata::SetKeyList(const std::vector<KeyListEntry>& list)
 
 std::vector<KeyListEntry> CBasicProfiledata::GetOtherKeyList()
 {
-    m_otherKeyList = ReadKeyList(m_otherSection);
+    m_otherKeyList = ReadKeyList(m_otherSection, DefaultSection());
     return m_otherKeyList;
 }
 

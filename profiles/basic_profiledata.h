@@ -88,6 +88,8 @@ protected:
 
 private:
     Json::Value LoadInto(const QString& path, Json::Value* section);
+    // This device's section of the default profile; null when it has none.
+    Json::Value DefaultSection() const;
     bool RecordWrite(bool ok, const QString& error);
 
     QString m_profilePath;
@@ -108,8 +110,11 @@ private:
     QString m_lastWriteError;
 };
 
-// Reads "KeyList" of a section; shared by the active and the other section.
-std::vector<KeyListEntry> ReadKeyList(Json::Value& section);
+// Reads "KeyList" of a section; shared by the active and the other section. An entry whose
+// assignments are absent or not 24-bit numbers takes the key's factory assignment, from the entry or
+// else from the same position of `defaults` (the shipped profile's section).
+std::vector<KeyListEntry> ReadKeyList(Json::Value& section,
+                                      const Json::Value& defaults = Json::Value::nullSingleton());
 void WriteKeyList(Json::Value& section, const std::vector<KeyListEntry>& list);
 
 // Whether a stem read from a file names a file inside its folder: not empty, no path separator,

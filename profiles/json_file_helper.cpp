@@ -1,6 +1,7 @@
 #include "profiles/json_file_helper.h"
 #include "platform/hex_digit.h"
 
+#include "platform/file_read.h"
 #include "platform/trace.h"
 
 #include <json/reader.h>
@@ -29,7 +30,7 @@ namespace {
 
 // A profile or settings file is a few hundred kilobytes at most; anything far larger is refused
 // rather than read into memory.
-constexpr qint64 kMaxJsonFileSize = 64 * 1024 * 1024;
+constexpr std::size_t kMaxJsonFileSize = 64 * 1024 * 1024;
 
 // Stored files nest a few levels deep; the limit keeps hostile input from exhausting the stack.
 constexpr int kMaxNesting = 256;
@@ -44,27 +45,24 @@ enum class TextStatus
 
 std::string ReadText(const QString& path, TextStatus* status)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int err = errno;
-        platform::tracef("readjsonFile 错误吗：：%d\n", err);
-        *status = file.exists() ? TextStatus::Unreadable : TextStatus::Missing;
+    std::string bytes;
+    const platform::FileReadStatus read = platform::ReadWholeFile(path, kMaxJsonFileSize, &bytes);
+    const int err = read == platform::FileReadStatus::Ok ? 0 : errno;
+    platform::tracef("readjsonFile 错误吗：：%d\n", err);
+    switch (read) {
+    case platform::FileReadStatus::Ok:
+        break;
+    case platform::FileReadStatus::Missing:
+        *status = TextStatus::Missing;
+        return std::string();
+    case platform::FileReadStatus::NotAFile:
+    case platform::FileReadStatus::TooLarge:
+    case platform::FileReadStatus::Unreadable:
+        *status = TextStatus::Unreadable;
         return std::string();
     }
-    platform::tracef("readjsonFile 错误吗：：%d\n", 0);
-    const qint64 size = file.size();
-    if (size == 0) {
+    if (bytes.empty()) {
         *status = TextStatus::Empty;
-        return std::string();
-    }
-    if (size < 0 || size > kMaxJsonFileSize) {
-        *status = TextStatus::Unreadable;
-        return std::string();
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    const qint64 got = file.read(bytes.data(), size);
-    if (got != size) {
-        *status = TextStatus::Unreadable;
         return std::string();
     }
     *status = TextStatus::Ok;

@@ -1,6 +1,7 @@
 #include "profiles/name_text.h"
 
 #include <QChar>
+#include <QList>
 #include <QStringView>
 
 namespace orvid {

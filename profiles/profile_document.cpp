@@ -1,5 +1,7 @@
 #include "profiles/profile_document.h"
 
+#include "platform/file_read.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,6 +9,9 @@
 namespace orvid {
 
 namespace {
+
+// Stored files are far smaller; one larger cannot be kept and is left alone.
+constexpr std::size_t kMaxBackupBytes = 64 * 1024 * 1024;
 
 bool IsTimeStampName(const QString& text)
 {
@@ -121,14 +126,36 @@ Json::Value ReadJsonForUpdate(const JsonFileHelper& helper, const QString& path,
 
 QString KeepBackupCopy(const QString& path)
 {
+    // Read without blocking and only when it is a regular file: a FIFO in a stored file's place
+    // must not stop the program, and what cannot be read whole cannot be kept (nor replaced).
+    std::string bytes;
+    if (platform::ReadWholeFile(path, kMaxBackupBytes, &bytes) != platform::FileReadStatus::Ok) {
+        return QString();
+    }
+    // One backup per damage: a file kept already (the same bytes) is not kept again at every read.
     QString backup = path + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(backup); ++n) {
+    for (int n = 1;; ++n) {
+        std::string kept;
+        const platform::FileReadStatus status = platform::ReadWholeFile(backup, kMaxBackupBytes, &kept);
+        if (status == platform::FileReadStatus::Missing) {
+            break;
+        }
+        if (status == platform::FileReadStatus::Ok && kept == bytes) {
+            return backup;
+        }
         if (n > 1000) {
             return QString();
         }
         backup = path + QStringLiteral(".%1.bak").arg(n);
     }
-    return QFile::copy(path, backup) ? backup : QString();
+    QFile file(backup);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.flush()) {
+        file.remove();
+        return QString();
+    }
+    return backup;
 }
 
 } // namespace orvid

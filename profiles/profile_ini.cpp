@@ -1,5 +1,7 @@
 #include "profiles/profile_ini.h"
 
+#include "platform/file_read.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -9,10 +11,10 @@ namespace {
 
 QStringList ReadLines(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!platform::ReadDataFile(path, &bytes))
         return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(bytes);
     text.remove(QLatin1Char('\r'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())

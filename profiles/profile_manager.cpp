@@ -3,6 +3,9 @@
 #include "profiles/json_values.h"
 #include "profiles/name_text.h"
 #include "profiles/profile_document.h"
+#include "profiles/profile_schema.h"
+
+#include "platform/trace.h"
 
 #include <QDir>
 #include <QFile>
@@ -316,12 +319,25 @@ ProfileOutcome ProfileManager::Import(const QString& path, const QString& title)
     if (static_cast<int>(m_entries.size()) >= kMaxProfiles) {
         return Failed(ProfileResult::Limit, QString());
     }
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxImportBytes) {
+    // The reader opens without blocking and reads only a regular file, whatever the name showed
+    // before; the size seen here only spares reading a file that is too large.
+    if (QFileInfo(path).size() > kMaxImportBytes) {
         return Failed(ProfileResult::NotAProfile, path);
     }
     Json::Value document = m_json.ReadJsonFile(path);
     if (!IsProfileDocument(document)) {
+        return Failed(ProfileResult::NotAProfile, path);
+    }
+    // Every member the program reads is checked before anything is stored: a key assignment that
+    // is not a number would otherwise reach the keyboard as 00 00 00.
+    if (const std::string problem = ProfileSchemaProblem(document); !problem.empty()) {
+        platform::tracef("import of %s refused: %s\n", path.toUtf8().constData(), problem.c_str());
+        return Failed(ProfileResult::NotAProfile, path);
+    }
+    // Stored as the program writes it, the profile must be one that can be imported again.
+    if (JsonFileHelper::StyledText(document).size() > static_cast<std::size_t>(kMaxImportBytes)) {
+        platform::tracef("import of %s refused: larger than %lld bytes once stored\n", path.toUtf8().constData(),
+                         static_cast<long long>(kMaxImportBytes));
         return Failed(ProfileResult::NotAProfile, path);
     }
     return Append(ImportName(title, m_entries), document, false);
@@ -336,10 +352,19 @@ ProfileOutcome ProfileManager::Export(int index, const QString& path)
     if (index < 0 || index >= static_cast<int>(m_entries.size())) {
         return Failed(ProfileResult::Nothing, QString());
     }
-    const QString sourcePath = ProfilePath(m_entries[static_cast<size_t>(index)].uuid);
-    const Json::Value document = m_json.ReadJsonFile(sourcePath);
+    const ProfileListEntry& entry = m_entries[static_cast<size_t>(index)];
+    const QString sourcePath = ProfilePath(entry.uuid);
+    Json::Value document = m_json.ReadJsonFile(sourcePath);
     if (!document.isObject()) {
         return Failed(ProfileResult::ReadFailed, sourcePath);
+    }
+    // A profile the program repaired may have lost its names: the list's are written with it, so
+    // that the export is a profile that imports.
+    if (!document.isMember(kNameMember) || document[kNameMember].isNull()) {
+        document[kNameMember] = JsonFileHelper::WideToUtf8(entry.name);
+    }
+    if (!document.isMember(kIdMember) || document[kIdMember].isNull()) {
+        document[kIdMember] = entry.uuid;
     }
     if (!m_json.WriteJsonFile(path, document)) {
         return Failed(ProfileResult::WriteFailed, path);

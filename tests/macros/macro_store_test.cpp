@@ -238,19 +238,39 @@ TEST_F(MacroStoreTest, ExportCopiesTheFileAndRefusesAMacroWithoutOne)
     EXPECT_EQ(ReadBytes(target), ReadBytes(store.EventFilePath(store.List().at(1).guid)));
 }
 
-TEST_F(MacroStoreTest, AnUnusableListIsKeptAsBakBeforeANewOneReplacesIt)
+// A damaged list hides no macro: it is kept as ".bak" (once per damage, not at every read) and
+// rebuilt from the event files, in the order of their identities and under the names they hold.
+TEST_F(MacroStoreTest, AnUnusableListIsKeptAsBakAndRebuiltFromTheEventFiles)
 {
-    const char* const damaged[] = {"{\"MacroInfo\": [ {\"MacroName\": \"a\"", "[1, 2]", "{\"MacroInfo\": 5}"};
+    const char* const damaged[] = {"{\"MacroInfo\": [ {\"MacroName\": \"a\"", "[1, 2]", "{\"MacroInfo\": 5}",
+                                   "\x7f"
+                                   "ELF"};
     for (const char* text : damaged) {
-        QFile::remove(IndexPath());
-        QFile::remove(IndexPath() + ".bak");
+        QDir(Folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        WriteBytes(Folder() + "2024_05_01_10_00_00_002.mac", R"({"MacroName":"Third","Guid":"x","Events":[]})");
+        WriteBytes(Folder() + "2024_05_01_10_00_00_000.mac", R"({"MacroName":"First","Events":[]})");
+        WriteBytes(Folder() + "2024_05_01_10_00_00_001.mac", R"({"MacroName":7,"Events":[]})");
+        WriteBytes(Folder() + "2024_05_01_10_00_00_003.mac", "not a macro");
         WriteBytes(IndexPath(), text);
-        EXPECT_TRUE(store.List().empty()) << text;
-        EXPECT_EQ(ReadBytes(IndexPath()), text) << "reading alone changes nothing";
+
+        EXPECT_EQ(Names(), (std::vector<std::string>{"First", "macro_2", "Third"})) << text;
+        const std::vector<MacroInfo> list = store.List();
+        ASSERT_EQ(list.size(), 3u) << text;
+        EXPECT_EQ(list[0].guid, "2024_05_01_10_00_00_000");
+        EXPECT_EQ(list[2].guid, "2024_05_01_10_00_00_002");
+        EXPECT_EQ(store.LoadEventsAt(2).size(), 0u);
+        EXPECT_EQ(ReadBytes(IndexPath() + ".bak"), text) << text;
+        EXPECT_FALSE(QFile::exists(IndexPath() + ".1.bak")) << text;
+        EXPECT_EQ(ReadJson(IndexPath())["MacroInfo"].size(), 3u) << "the rebuilt list is stored";
+
+        // Damaged again the same way: still one backup.
+        WriteBytes(IndexPath(), text);
+        EXPECT_EQ(Names().size(), 3u);
+        EXPECT_FALSE(QFile::exists(IndexPath() + ".1.bak")) << text;
         const MacroStoreResult r = store.Create();
         EXPECT_TRUE(r.ok);
-        EXPECT_EQ(ReadBytes(IndexPath() + ".bak"), text);
-        EXPECT_EQ(Names(), std::vector<std::string>{"macro_1"});
+        EXPECT_EQ(Names(), (std::vector<std::string>{"First", "macro_2", "Third", "macro_1"})) << text;
     }
 }
 

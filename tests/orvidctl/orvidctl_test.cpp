@@ -326,6 +326,36 @@ TEST_F(OrvidctlTest, LightThatCannotBeSavedIsAnErrorThoughTheKeyboardHasIt)
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("12 34 56"));
 }
 
+// The answer to a lighting call is what the keyboard holds: an answer that comes too late is no
+// failure when the keyboard took the lighting; when it did not, the profile keeps what the keyboard
+// has, and both say the same.
+TEST_F(OrvidctlTest, LightingIsAnsweredByWhatTheKeyboardHolds)
+{
+    StartProgram();
+    auto colourHeld = [&] {
+        const std::vector<uint8_t> block = settings();
+        return std::vector<uint8_t>(block.begin() + 6, block.begin() + 9);
+    };
+    // The begin command's answer is held past the wait for it.
+    sim.run({"delay", "keyboard", "1500"});
+    CtlRun set = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
+                      QStringLiteral("colour=#445566")});
+    EXPECT_EQ(set.exit, 0) << set.out.toStdString() << set.err.toStdString();
+    EXPECT_EQ(colourHeld(), Hex("44 55 66"));
+
+    // The begin and the data are lost on the way: the keyboard keeps its colour.
+    sim.run({"mute", "keyboard", "2"});
+    set = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
+               QStringLiteral("colour=#778899")});
+    EXPECT_EQ(set.exit, 1) << set.out.toStdString();
+    EXPECT_EQ(set.Json().object()[QStringLiteral("error")].toString(), QStringLiteral("DeviceFailed"))
+        << set.out.toStdString();
+    EXPECT_EQ(colourHeld(), Hex("44 55 66"));
+    const QJsonObject light =
+        ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")}).Json().object();
+    EXPECT_EQ(light[QStringLiteral("colour")].toString(), QStringLiteral("#445566"));
+}
+
 TEST_F(OrvidctlTest, ACallWaitingForTheKeyboardLeavesTheProgramAnswering)
 {
     StartProgram();
@@ -584,6 +614,77 @@ TEST_F(OrvidctlTest, ProfilesAreCreatedSelectedExportedAndImported)
                   .array()[0][QStringLiteral("profile")]
                   .toString(),
               QStringLiteral("Evening"));
+}
+
+// A stored profile with key entries that are not numbers and levels out of range: a single key
+// write leaves every other key as the keyboard had it (not 00 00 00 or FF FF FF), and the API tells
+// the levels as the lighting page shows them.
+TEST_F(OrvidctlTest, AMalformedStoredProfileNeitherDisablesKeysNorLeaksItsValues)
+{
+    StartProgram();
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("create"), QStringLiteral("Broken")}).exit, 0);
+    const QString folder = KeyboardFolder(bus->DataFolder());
+    QFile listFile(folder + QStringLiteral("/ProfileList.ini"));
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(listFile.readAll())[QStringLiteral("profilelist")].toArray();
+    listFile.close();
+    ASSERT_EQ(entries.size(), 2);
+    const QString id = entries[1][QStringLiteral("profileUUID")].toString();
+    QString keys;
+    for (int p = 0; p < 170; ++p)
+        keys += QStringLiteral("%1{\"Assignment\":%2,\"DefaultAssignment\":18446744073709551615}")
+                    .arg(p ? QStringLiteral(",") : QString(), p % 2 ? QStringLiteral("\"x\"") : QStringLiteral("18446744073709551615"));
+    QFile profile(folder + QLatin1Char('/') + id + QStringLiteral(".Json"));
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    profile.write(QStringLiteral("{\"profilename\":\"Broken\",\"profileUUID\":\"%1\",\"Device\":[{\"KeyList\":[%2],"
+                                 "\"LightInfo\":{\"SelectItem\":0,\"Light\":99,\"Speed\":200,\"Fx\":251}}]}")
+                      .arg(id, keys)
+                      .toUtf8());
+    profile.close();
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("0")}).exit, 0);
+    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Broken")}).exit, 0);
+
+    const std::vector<uint8_t> f1 = Hex("20 00 3a");
+    const CtlRun set = ctl({QStringLiteral("key"), QStringLiteral("set"), QStringLiteral("F1"),
+                            QStringLiteral("function=keyboard"), QStringLiteral("key=B")});
+    ASSERT_EQ(set.exit, 0) << set.err.toStdString();
+    EXPECT_EQ(keyCode(f1), Hex("20 00 05"));
+    const std::vector<uint8_t> table = sim.dump("keyboard", "keytable");
+    ASSERT_EQ(table.size(), factoryTable.size());
+    int changed = 0;
+    for (size_t i = 0; i + 3 <= table.size(); i += 3)
+        changed += !std::equal(table.begin() + long(i), table.begin() + long(i) + 3, factoryTable.begin() + long(i));
+    EXPECT_EQ(changed, 1) << "only F1 changed";
+
+    const QJsonObject light =
+        ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")}).Json().object();
+    EXPECT_EQ(light[QStringLiteral("brightness")].toInt(), 9);
+    EXPECT_EQ(light[QStringLiteral("speed")].toInt(), 4);
+    EXPECT_EQ(light[QStringLiteral("direction")].toInt(), 1);
+}
+
+// A profile list that cannot be read is answered ReadFailed, not as an empty list; a settings write
+// against it changes nothing on the keyboard; no backup piles up.
+TEST_F(OrvidctlTest, AnUnreadableProfileListIsAnsweredReadFailedAndWritesNothing)
+{
+    StartProgram();
+    const std::vector<uint8_t> before = settings();
+    const QString list = KeyboardFolder(bus->DataFolder()) + QStringLiteral("/ProfileList.ini");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QDir().mkdir(list));
+    for (int call = 0; call < 3; ++call) {
+        const CtlRun profiles = ctl({QStringLiteral("--json"), QStringLiteral("profile"), QStringLiteral("list")});
+        EXPECT_EQ(profiles.exit, 1) << profiles.out.toStdString();
+        EXPECT_EQ(profiles.Json().object()[QStringLiteral("error")].toString(), QStringLiteral("ReadFailed"))
+            << profiles.out.toStdString();
+    }
+    const CtlRun options = ctl({QStringLiteral("--json"), QStringLiteral("settings"), QStringLiteral("set"),
+                                QStringLiteral("winlock=on")});
+    EXPECT_EQ(options.exit, 1);
+    EXPECT_EQ(options.Json().object()[QStringLiteral("error")].toString(), QStringLiteral("ReadFailed"))
+        << options.out.toStdString();
+    EXPECT_EQ(settings(), before);
+    EXPECT_TRUE(QDir(KeyboardFolder(bus->DataFolder())).entryList({QStringLiteral("*.bak")}, QDir::AllEntries).isEmpty());
 }
 
 TEST_F(OrvidctlTest, WatchSeesDevicesAndProfilesAndCallsAreServedInTurn)

@@ -305,6 +305,9 @@ TEST_F(ProfileManagerTest, HostileImportsChangeNothing)
         const char* what;
         std::string bytes;
     };
+    std::string zeros = "0";
+    for (int i = 1; i < (1 << 19); ++i)
+        zeros += ",0";
     const Case cases[] = {
         {"not JSON", "\x7f"
                      "ELF\x01\x02"},
@@ -315,6 +318,15 @@ TEST_F(ProfileManagerTest, HostileImportsChangeNothing)
         {"device not an array", R"({"profilename":"a","profileUUID":"b","Device":"rm -rf"})"},
         {"too large", R"({"profilename":"a","profileUUID":"b","pad":")" +
                           std::string(ProfileManager::kMaxImportBytes, 'x') + "\"}"},
+        // Members the program reads, of the wrong type or range: the keyboard would get 00 00 00.
+        {"key assignment text", R"({"profilename":"a","profileUUID":"b","Device":[{"KeyList":[{"Assignment":"x"}]}]})"},
+        {"key assignment 2^64-1",
+         R"({"profilename":"a","profileUUID":"b","Device":[{"KeyList":[{"Assignment":18446744073709551615}]}]})"},
+        {"brightness 1e300", R"({"profilename":"a","profileUUID":"b","Device":[{"LightInfo":{"Light":1e300}}]})"},
+        {"section not an object", R"({"profilename":"a","profileUUID":"b","Device":[7]})"},
+        // 1 MiB that the program's writer would store as some 20 MB: never stored larger than an
+        // import may be.
+        {"grows when stored", R"({"profilename":"a","profileUUID":"b","pad":[[[[[[[[)" + zeros + "]]]]]]]]}"},
     };
     const std::string before = ReadBytes(folder + "ProfileList.ini");
     for (const Case& c : cases) {
@@ -335,6 +347,22 @@ TEST_F(ProfileManagerTest, HostileImportsChangeNothing)
     EXPECT_EQ(Names(), (std::vector<std::string>{"p1", "odd"}));
     EXPECT_EQ(ProfileFiles().size(), 2);
     EXPECT_FALSE(QFile::exists(tmp.path() + "/owned.Json"));
+}
+
+// A profile the program repaired may have lost its names; its export carries the list's names and
+// imports again.
+TEST_F(ProfileManagerTest, TheExportOfARepairedProfileImports)
+{
+    WriteProfiles(2);
+    WriteBytes(folder + "2024_03_09_17_05_41_001.Json", R"({"Device":[{"KeyList":[{"Assignment":7}]}]})");
+    ProfileManager profiles = Make();
+    const QString out = tmp.path() + "/repaired.json";
+    ASSERT_TRUE(profiles.Export(1, out).ok());
+    EXPECT_EQ(ReadJson(out)["profilename"].asString(), "p2");
+    EXPECT_EQ(ReadJson(out)["profileUUID"].asString(), "2024_03_09_17_05_41_001");
+    const ProfileOutcome imported = profiles.Import(out, "repaired");
+    ASSERT_TRUE(imported.ok());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"p1", "p2", "repaired"}));
 }
 
 TEST_F(ProfileManagerTest, ResetRestoresDefaultsAndAHeadsetKeepsItsEqualisers)
