@@ -62,7 +62,7 @@ std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t lo
     }
     const std::string shown = value.isObject() || value.isArray()
                                   ? std::string(value.isObject() ? "an object" : "a list")
-                                  : JsonToText(value);
+                                  : JsonToText(value).substr(0, 40);
     platform::tracef("stored value %s = %s is not a whole number from %lld to %lld; its default is used\n",
                      what ? what : "?", shown.c_str(), static_cast<long long>(low),
                      static_cast<long long>(high));

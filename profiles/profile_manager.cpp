@@ -335,7 +335,7 @@ ProfileOutcome ProfileManager::Import(const QString& path, const QString& title)
         return Failed(ProfileResult::NotAProfile, path);
     }
     // Stored as the program writes it, the profile must be one that can be imported again.
-    if (JsonFileHelper::StyledText(document).size() > static_cast<std::size_t>(kMaxImportBytes)) {
+    if (!FitsWhenStored(document, static_cast<std::size_t>(kMaxImportBytes))) {
         platform::tracef("import of %s refused: larger than %lld bytes once stored\n", path.toUtf8().constData(),
                          static_cast<long long>(kMaxImportBytes));
         return Failed(ProfileResult::NotAProfile, path);

@@ -1,5 +1,6 @@
 #include "profiles/profile_schema.h"
 
+#include "profiles/json_file_helper.h"
 #include "profiles/json_values.h"
 
 #include <algorithm>
@@ -236,7 +237,40 @@ int Nesting(const Json::Value& value, int limit)
     return deepest + 1;
 }
 
+// At least the bytes the styled writer makes of `value` at `depth`. It puts every member of an
+// object, and every element of an array with 25 elements or more or with a non-empty container
+// among them, on a line of its own, indented three spaces a level; shorter arrays of plain values
+// may share a line (", " between them). Counting stops once `stopAt` is passed.
+std::size_t StyledSizeAtLeast(const Json::Value& value, std::size_t depth, std::size_t stopAt)
+{
+    if (!value.isObject() && !value.isArray()) {
+        return 1;
+    }
+    const bool object = value.isObject();
+    bool ownLines = object || value.size() >= 25;
+    for (auto it = value.begin(); !ownLines && it != value.end(); ++it) {
+        ownLines = (it->isObject() || it->isArray()) && !it->empty();
+    }
+    std::size_t size = 2;
+    for (auto it = value.begin(); it != value.end() && size <= stopAt; ++it) {
+        size += ownLines ? 3 * (depth + 1) + 2 : 2; // indentation and line break, or ", "
+        if (object) {
+            size += it.name().size() + 4; // quotes and " : "
+        }
+        size += StyledSizeAtLeast(*it, depth + 1, stopAt - std::min(size, stopAt));
+    }
+    return size;
+}
+
 } // namespace
+
+bool FitsWhenStored(const Json::Value& document, std::size_t limit)
+{
+    if (StyledSizeAtLeast(document, 0, limit) > limit) {
+        return false;
+    }
+    return JsonFileHelper::StyledText(document).size() <= limit;
+}
 
 std::string ProfileSchemaProblem(const Json::Value& document)
 {

@@ -20,4 +20,9 @@ inline constexpr int kMaxProfileNesting = 12;
 // Null members count as absent everywhere, as the readers treat them.
 std::string ProfileSchemaProblem(const Json::Value& document);
 
+// Whether the document, written as the program writes it (styled, three spaces a level, CR LF),
+// takes at most `limit` bytes. A document that is sure to be larger is refused before it is written
+// out in memory: nested arrays grow by their indentation on every line.
+bool FitsWhenStored(const Json::Value& document, std::size_t limit);
+
 } // namespace orvid

@@ -151,12 +151,18 @@ TEST(MusicStyle, AnUnparsableFileIsKeptBesideBeforeItIsReplaced)
     EXPECT_EQ(bak.readAll(), broken);
     EXPECT_EQ(store.Record().names[1], QStringLiteral("第二组"));
 
-    // Broken again before a save: kept again, then written.
+    // Broken the same way again before a save: those bytes are kept already (one backup per
+    // damage), then the file is written.
     DataFolders::WriteUser(broken);
+    ASSERT_TRUE(store.Save());
+    EXPECT_FALSE(QFile::exists(DataFolders::UserPath() + QStringLiteral(".1.bak")));
+    // Broken another way: kept beside as well.
+    const QByteArray brokenAgain = "{ \"Device\": [";
+    DataFolders::WriteUser(brokenAgain);
     ASSERT_TRUE(store.Save());
     QFile bak2(DataFolders::UserPath() + QStringLiteral(".1.bak"));
     ASSERT_TRUE(bak2.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bak2.readAll(), broken);
+    EXPECT_EQ(bak2.readAll(), brokenAgain);
     EXPECT_EQ(ReadMusicStyle(Parse(DataFolders::UserBytes())["Device"]).names[1], QStringLiteral("第二组"));
 }
 

@@ -163,15 +163,20 @@ TEST(Packaging, UdevRuleGrantsExactlyTheInterfacesOfTheInterfaceTable)
         if (line.find("TAG+=\"uaccess\"") == std::string::npos)
             continue;
         EXPECT_NE(line.find("SUBSYSTEM==\"hidraw\""), std::string::npos) << line;
+        // The value of `key` ("ENV{NAME}==\"" up to its closing quote), read as hex.
+        auto value = [&line](const std::string& key, unsigned* out) {
+            const auto at = line.find(key);
+            if (at == std::string::npos)
+                return false;
+            const auto end = line.find('"', at + key.size());
+            const std::string text = line.substr(at + key.size(), end - at - key.size());
+            return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos &&
+                   std::sscanf(text.c_str(), "%x", out) == 1;
+        };
         unsigned vendor = 0, product = 0, interface = 0;
-        const auto v = line.find("ENV{ID_VENDOR_ID}==\"");
-        const auto p = line.find("ENV{ID_MODEL_ID}==\"");
-        const auto i = line.find("ENV{ID_USB_INTERFACE_NUM}==\"");
-        ASSERT_TRUE(v != std::string::npos && p != std::string::npos && i != std::string::npos) << line;
-        EXPECT_EQ(std::sscanf(line.c_str() + v + 19, "%4x", &vendor), 1) << line;
-        EXPECT_EQ(std::sscanf(line.c_str() + p + 18, "%4x", &product), 1) << line;
-        EXPECT_EQ(std::sscanf(line.c_str() + i + 28, "%2x", &interface), 1) << line;
-        EXPECT_EQ(line.compare(i + 28, 3, std::string(line, i + 28, 2) + "\""), 0) << "one interface only: " << line;
+        ASSERT_TRUE(value("ENV{ID_VENDOR_ID}==\"", &vendor)) << line;
+        ASSERT_TRUE(value("ENV{ID_MODEL_ID}==\"", &product)) << line;
+        ASSERT_TRUE(value("ENV{ID_USB_INTERFACE_NUM}==\"", &interface)) << "one interface only: " << line;
         granted.insert({int(vendor), int(product), int(interface)});
     }
     std::set<std::tuple<int, int, int>> used;

@@ -336,8 +336,8 @@ TEST_F(OrvidctlTest, LightingIsAnsweredByWhatTheKeyboardHolds)
         const std::vector<uint8_t> block = settings();
         return std::vector<uint8_t>(block.begin() + 6, block.begin() + 9);
     };
-    // The begin command's answer is held past the wait for it.
-    sim.run({"delay", "keyboard", "1500"});
+    // The begin command's answer is held past the wait for it (two reads of 1 s by cable).
+    sim.run({"delay", "keyboard", "2500"});
     CtlRun set = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
                       QStringLiteral("colour=#445566")});
     EXPECT_EQ(set.exit, 0) << set.out.toStdString() << set.err.toStdString();

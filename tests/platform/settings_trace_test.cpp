@@ -8,7 +8,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace orvid::platform;
 
@@ -21,6 +28,9 @@ TEST(SettingsStore, LanguageIdRoundTripsInTheUsersConfiguration)
     const QString file =
         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvid Sync/Orvid Sync.conf");
     EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(settingsFileName(), QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvid Sync"),
+                                            QStringLiteral("Orvid Sync"))
+                                      .fileName());
 
     // A value that is not a 32-bit number reads as absent.
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvid Sync"),
@@ -28,6 +38,33 @@ TEST(SettingsStore, LanguageIdRoundTripsInTheUsersConfiguration)
         .setValue(QStringLiteral("LANGUAGE"), QStringLiteral("chinese"));
     EXPECT_FALSE(readLanguageId().has_value());
     EXPECT_FALSE(installedVersion().isEmpty());
+}
+
+// A FIFO in the place of the settings file does not stop the program (the store opens its file
+// blocking): it is left alone, read as empty, and a write is refused.
+TEST(SettingsStore, AFifoInPlaceOfTheFileIsLeftAlone)
+{
+    const QString file =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Orvid Sync/Orvid Sync.conf");
+    QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    // Released after 3 s by a writer, so that a reader that blocks ends (late) instead of hanging.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(readLanguageId().has_value());
+    EXPECT_FALSE(saveLanguageId(1033));
+    EXPECT_LT(clock.elapsed(), 1000);
+    writer.join();
+    QFileInfo info(file);
+    EXPECT_FALSE(info.isFile());
+    QFile::remove(file);
 }
 
 TEST(Trace, TextsGoAsGivenToTheCategoryOnlyWhenOn)

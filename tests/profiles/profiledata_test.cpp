@@ -237,8 +237,12 @@ TEST_F(ProfileDataTest, MembersOfTheWrongTypeReadAsMissing)
         EXPECT_EQ(info.multiColor, 0) << section;
         data.GetAudioLightInfo();
         EXPECT_TRUE(data.GetLightList().empty()) << section;
-        for (const KeyListEntry& entry : data.GetKeyList()) {
-            EXPECT_EQ(entry.current.Packed(), 0u) << section;
+        // A key entry that is not a number keeps the key's own function (here the shipped
+        // profile's first key), never 0; where the shipped profile has no entry, nothing is known.
+        const std::vector<KeyListEntry> keys = data.GetKeyList();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(keys[i].current.Packed(), i == 0 ? 2097193u : 0u) << section;
+            EXPECT_EQ(keys[i].defaultAssignment.Packed(), i == 0 ? 2097193u : 0u) << section;
         }
         data.SetLightInfo(info);
         data.SetKeyList({KeyListEntry{{0, 0x20, 0, 4}, {}}});
@@ -311,7 +315,8 @@ TEST_F(ProfileDataTest, OtherSectionIsEditedWithoutTouchingTheActiveOne)
     keys[0].current = keys[0].defaultAssignment;
     data.SetOtherKeyList(keys);
     ASSERT_TRUE(data.SaveOtherSection(Path("other.Json")));
-    EXPECT_EQ(ReadJson(Path("other.Json"))["Device"][0]["KeyList"][0]["Assignment"].asInt(), 0);
+    // The entry names no factory assignment: the shipped profile's for that key.
+    EXPECT_EQ(ReadJson(Path("other.Json"))["Device"][0]["KeyList"][0]["Assignment"].asInt(), 2097193);
     EXPECT_EQ(ReadJson(Path("other.Json"))["profilename"].asString(), "o");
     EXPECT_EQ(data.GetKeyList()[0].current.Packed(), 1u);
 }

@@ -52,7 +52,7 @@ private:
     std::thread m_writer;
 };
 
-constexpr std::chrono::milliseconds kRelease{3000};
+constexpr std::chrono::milliseconds kRelease{2000};
 constexpr qint64 kQuickMs = 1000;
 
 } // namespace
