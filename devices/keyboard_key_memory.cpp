@@ -101,7 +101,7 @@ std::optional<KeyIndexMemory> KeyIndexMemoryFromJson(const Json::Value& value)
     }
     // Anything but false counts as a write under way: the indices are then used as they are.
     const Json::Value& unfinished = value[kUnfinishedMember];
-    memory.writeUnfinished = !unfinished.isNull() && !(unfinished.isBool() && !unfinished.asBool());
+    memory.writeUnfinished = !unfinished.isNull() && !(unfinished.isBool() && !JsonToBool(unfinished));
     return memory;
 }
 
