@@ -294,7 +294,7 @@ namespace {
 // A 24-bit key assignment of a key list element; nothing when it is absent or not one.
 std::optional<std::uint32_t> StoredAssignment(const Json::Value& value)
 {
-    const std::optional<std::int64_t> n = CheckedInt(value, 0, 0xFFFFFF, "KeyList assignment");
+    const std::optional<std::int64_t> n = CheckedInt(value, 0, 0xFFFFFF, nullptr);
     return n ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*n)) : std::nullopt;
 }
 
@@ -305,6 +305,7 @@ std::vector<KeyListEntry> ReadKeyList(Json::Value& section, const Json::Value& d
     std::vector<KeyListEntry> list;
     Json::Value* array = TouchMember(section, "KeyList");
     const Json::Value& shippedList = MemberOf(defaults, "KeyList");
+    int refused = 0;
     if (array && array->isArray()) {
         list.reserve(array->size());
         for (Json::ArrayIndex i = 0; i < array->size(); ++i) {
@@ -321,9 +322,13 @@ std::vector<KeyListEntry> ReadKeyList(Json::Value& section, const Json::Value& d
                 factory = StoredAssignment(MemberOf(shipped, "Assignment"));
             }
             const std::optional<std::uint32_t> current = StoredAssignment(ReadMember(element, "Assignment"));
+            refused += current ? 0 : 1;
             list.push_back({KeyAssignmentBytes::Unpack(index, current.value_or(factory.value_or(0))),
                             KeyAssignmentBytes::Unpack(index, factory.value_or(0))});
         }
+    }
+    if (refused > 0) {
+        platform::tracef("KeyList: %d keys without a 24-bit assignment keep their factory assignment\n", refused);
     }
     return list;
 }

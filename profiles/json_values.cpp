@@ -60,11 +60,14 @@ std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t lo
     if (whole && number >= low && number <= high) {
         return number;
     }
+    if (what == nullptr) {
+        return std::nullopt; // the caller tells it once for many values
+    }
     const std::string shown = value.isObject() || value.isArray()
                                   ? std::string(value.isObject() ? "an object" : "a list")
                                   : JsonToText(value).substr(0, 40);
     platform::tracef("stored value %s = %s is not a whole number from %lld to %lld; its default is used\n",
-                     what ? what : "?", shown.c_str(), static_cast<long long>(low),
+                     what, shown.c_str(), static_cast<long long>(low),
                      static_cast<long long>(high));
     return std::nullopt;
 }

@@ -36,7 +36,8 @@ inline std::int32_t JsonToInt32(const Json::Value& value)
 // The one checked reader for an integer a file holds. A whole number within [low, high] (an
 // integer, or a floating-point number without a fraction) comes back as it is; null or an absent
 // member gives nothing. Any other type, a fraction, a value outside the range or outside 64 bits
-// gives nothing too, with a trace line naming `what`. No jsoncpp accessor that can throw is called.
+// gives nothing too, with a trace line naming `what` (none when `what` is null: a caller that reads
+// many values says it once). No jsoncpp accessor that can throw is called.
 std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t low, std::int64_t high,
                                        const char* what);
 

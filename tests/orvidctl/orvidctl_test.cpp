@@ -642,7 +642,8 @@ TEST_F(OrvidctlTest, AMalformedStoredProfileNeitherDisablesKeysNorLeaksItsValues
                       .toUtf8());
     profile.close();
     ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("0")}).exit, 0);
-    ASSERT_EQ(ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Broken")}).exit, 0);
+    const CtlRun selected = ctl({QStringLiteral("profile"), QStringLiteral("select"), QStringLiteral("Broken")});
+    ASSERT_EQ(selected.exit, 0) << selected.err.toStdString() << bus->Log().right(3000).toStdString();
 
     const std::vector<uint8_t> f1 = Hex("20 00 3a");
     const CtlRun set = ctl({QStringLiteral("key"), QStringLiteral("set"), QStringLiteral("F1"),
