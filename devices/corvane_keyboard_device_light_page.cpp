@@ -137,9 +137,11 @@ void CCorvaneKeyboardDevice::QueueSettingsBlock(const KeyboardSettingsBlock& blo
         const int end = sendEnd(m_channel);
         if (begin != kResultOk || write != kResultOk || end != kResultOk) {
             // An answer can be lost although the keyboard carried the command out: what the
-            // keyboard holds decides (byte 17 is the keyboard's own).
+            // keyboard holds decides (byte 17 is the keyboard's own). A keyboard that answered
+            // none of the three is not asked again.
+            const bool answeredAny = begin == kResultOk || write == kResultOk || end == kResultOk;
             KeyboardSettingsBlock held{};
-            if (readParameters(m_channel, held.data(), held.size(), address) == kResultOk) {
+            if (answeredAny && readParameters(m_channel, held.data(), held.size(), address) == kResultOk) {
                 held[settings_byte::kDeviceKept] = block[settings_byte::kDeviceKept];
                 if (held == block) {
                     platform::tracef("键盘: 设置块已在键盘上 (%d, %d, %d)", begin, write, end);
