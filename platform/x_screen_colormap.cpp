@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -28,6 +30,21 @@ const xcb_screen_t* ScreenOf(xcb_connection_t* c, xcb_window_t root)
     return nullptr;
 }
 
+// The window's colour map is checked once per native window: when the surface is made, when the
+// widget is shown, and at the first exposure (the X11 platform may make a new native window while
+// showing one, without telling of a new surface).
+void CheckOnce(QWindow* window)
+{
+    static const char* const kDone = "orvidScreenColormapChecked";
+    if (!window->handle())
+        return;
+    const QVariant id = QVariant::fromValue(window->winId());
+    if (window->property(kDone) == id)
+        return;
+    window->setProperty(kDone, id);
+    UseScreenColormap(window->winId());
+}
+
 class ColormapFilter : public QObject
 {
 public:
@@ -36,11 +53,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Show comes before the window is mapped; the native handle exists by then.
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow())
-                UseScreenColormap(w);
+        switch (event->type()) {
+        case QEvent::PlatformSurface:
+            if (watched->isWindowType() && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                               QPlatformSurfaceEvent::SurfaceCreated)
+                CheckOnce(static_cast<QWindow*>(watched));
+            break;
+        case QEvent::Expose:
+            if (watched->isWindowType())
+                CheckOnce(static_cast<QWindow*>(watched));
+            break;
+        case QEvent::Show:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                static_cast<QWidget*>(watched)->windowHandle())
+                CheckOnce(static_cast<QWidget*>(watched)->windowHandle());
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -50,10 +79,15 @@ protected:
 
 bool UseScreenColormap(QWidget* window)
 {
+    return window && window->windowHandle() && UseScreenColormap(window->internalWinId());
+}
+
+bool UseScreenColormap(WId window)
+{
     xcb_connection_t* c = XConnection();
-    if (!c || !window || !window->windowHandle() || !window->internalWinId())
+    if (!c || !window)
         return false;
-    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    const auto id = static_cast<xcb_window_t>(window);
     xcb_get_window_attributes_reply_t* attrs =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);

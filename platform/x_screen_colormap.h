@@ -8,6 +8,8 @@
 // such window: the settings window, pop-up menus and tooltips came out as black boxes on a
 // desktop without a compositing manager. A window of the default visual takes the default colour
 // map instead, so the whole screen is one visual and one colour map again.
+#include <qwindowdefs.h>
+
 class QApplication;
 class QWidget;
 
@@ -20,5 +22,6 @@ void UseScreenColormapForWindows(QApplication& app);
 // The same for one window that has a native handle; false when it was left as it is (not X11,
 // no handle, or a visual other than the screen's default, such as a translucent one).
 bool UseScreenColormap(QWidget* window);
+bool UseScreenColormap(WId window);
 
 } // namespace orvid::platform
