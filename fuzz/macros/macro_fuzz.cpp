@@ -3,13 +3,12 @@
 // when it reads as a valid macro, an imported macro loads with the actions the file holds, a
 // refused import leaves the folder as it was, and no identity from the list names a file outside
 // the macro folder.
-#include "fuzz/scratch_folder.h"
+#include "fuzz/scratch_file.h"
 #include "macros/macro_event.h"
 #include "macros/macro_store.h"
 #include "profiles/json_file_helper.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
@@ -21,16 +20,9 @@ namespace {
 QString WorkFolder()
 {
     static const QString folder = [] {
-        return QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-macro-fuzz")) + QLatin1Char('/');
+        return orvid::fuzz::ScratchFolderPath("orvid-macro-fuzz");
     }();
     return folder;
-}
-
-void Put(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void Check(bool condition)
@@ -51,7 +43,7 @@ void ImportOnce(const std::string& bytes)
     const QString folder = WorkFolder() + QStringLiteral("import/");
     QDir().mkpath(folder);
     Clear(folder);
-    Put(WorkFolder() + QStringLiteral("in.mac"), bytes);
+    orvid::fuzz::PutFile(WorkFolder() + QStringLiteral("in.mac"), bytes);
 
     std::vector<orvid::MacroEvent> expected;
     const bool valid = orvid::MacroEventsFromText(bytes, &expected) == orvid::MacroFileError::None;
@@ -76,7 +68,7 @@ void ListOnce(const std::string& bytes)
     const QString folder = WorkFolder() + QStringLiteral("list/");
     QDir().mkpath(folder);
     Clear(folder);
-    Put(folder + QStringLiteral("macro.config"), bytes);
+    orvid::fuzz::PutFile(folder + QStringLiteral("macro.config"), bytes);
 
     orvid::CMacroStore store;
     store.SetFolder(folder);

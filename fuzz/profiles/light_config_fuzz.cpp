@@ -3,14 +3,13 @@
 // and by the page's name lists, and the effect steps of each of the first custom modes read from
 // their effect files. Every effect file a mode names (a plain file stem) holds the same bytes, so
 // that one document reaches both readers (as the seed that holds "LightInfo" and "LEDEffectList").
-#include "fuzz/scratch_folder.h"
+#include "fuzz/scratch_file.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/json_values.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/light_name_lists.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +20,8 @@ namespace {
 const QString& Folder()
 {
     static const QString folder =
-        QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-light-config-fuzz")) + QLatin1Char('/');
+        orvid::fuzz::ScratchFolderPath("orvid-light-config-fuzz");
     return folder;
-}
-
-void Put(const QString& path, const char* bytes, std::size_t size)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes, static_cast<qint64>(size));
-    }
 }
 
 } // namespace
@@ -45,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char* bytes = reinterpret_cast<const char*>(data);
     const QString config = folder + QLatin1String(orvid::kLightConfigFileName);
-    Put(config, bytes, size);
+    orvid::fuzz::PutFile(config, bytes, size);
     Json::Value document;
     if (orvid::JsonFileHelper::ParseJsonText(std::string(bytes, size), &document)) {
         const Json::Value& devices = orvid::MemberOf(document, "LightInfo");
@@ -55,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::string stem = orvid::JsonToText(orvid::MemberOf(modes[m], "Guid"));
                 const QString name = QString::fromStdString(stem);
                 if (orvid::IsPlainFileStem(name) && name.size() < 100) {
-                    Put(folder + name + QStringLiteral(".light"), bytes, size);
+                    orvid::fuzz::PutFile(folder + name + QStringLiteral(".light"), bytes, size);
                 }
             }
         }

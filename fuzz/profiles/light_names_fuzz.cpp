@@ -2,10 +2,8 @@
 // their names, visibility and device values, and the light areas) and a device's macro index, as
 // the pages' name lists read them. The input is both files; the lists of every slot are read from
 // it, one after the other into the same lists, as the pages keep them between reads.
-#include "fuzz/scratch_folder.h"
+#include "fuzz/scratch_file.h"
 #include "profiles/light_name_lists.h"
-
-#include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +13,8 @@ namespace {
 const QString& Folder()
 {
     static const QString folder =
-        QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-light-names-fuzz")) + QLatin1Char('/');
+        orvid::fuzz::ScratchFolderPath("orvid-light-names-fuzz");
     return folder;
-}
-
-void Put(const QString& path, const char* bytes, std::size_t size)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes, static_cast<qint64>(size));
-    }
 }
 
 } // namespace
@@ -34,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString& folder = Folder();
     const char* bytes = reinterpret_cast<const char*>(data);
     for (const char* name : {"default_light.json", "macro.config", "velto_macro.config"}) {
-        Put(folder + QLatin1String(name), bytes, size);
+        orvid::fuzz::PutFile(folder + QLatin1String(name), bytes, size);
     }
     orvid::DeviceLightNameLists lists;
     for (int slot : {0, 1, 2, 3, 0}) {

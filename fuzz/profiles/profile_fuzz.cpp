@@ -13,7 +13,7 @@
 //             the light-name and macro index files; 3 the device's profile list "ProfileList.ini",
 //             with every profile operation over it; 4 a profile to import and export (5-7 as 0-2)
 // No profile path may leave the device's folder.
-#include "fuzz/scratch_folder.h"
+#include "fuzz/scratch_file.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/keyboard_profiledata.h"
@@ -37,7 +37,7 @@ namespace {
 QString WorkFolder()
 {
     static const QString folder = [] {
-        return QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-profile-fuzz")) + QLatin1Char('/');
+        return orvid::fuzz::ScratchFolderPath("orvid-profile-fuzz");
     }();
     return folder;
 }
@@ -63,14 +63,6 @@ const std::string& ShippedLightNames()
 {
     static const std::string file = ShippedFile("default_light.json");
     return file;
-}
-
-void Put(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
 }
 
 // Member names, all the way down; the writer must keep every one of them.
@@ -214,7 +206,7 @@ void ProfileList(const QString& folder, const std::string& text, int kind, bool 
     QDir(profiles).removeRecursively();
     QDir().mkpath(profiles);
     if (!import) {
-        Put(profiles + QStringLiteral("ProfileList.ini"), text);
+        orvid::fuzz::PutFile(profiles + QStringLiteral("ProfileList.ini"), text);
     }
     orvid::ProfileManager manager(profiles, folder + QStringLiteral("default.Json"), kind == 2 ? 7 : 1);
     manager.Load();
@@ -262,11 +254,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The document in every place the surface reads; the rest of the folder as the program
     // leaves it (the shipped default profile and light names).
-    Put(folder + "default.Json", shippedDefault ? ShippedDefaults()[static_cast<std::size_t>(kind)] : text);
+    orvid::fuzz::PutFile(folder + "default.Json", shippedDefault ? ShippedDefaults()[static_cast<std::size_t>(kind)] : text);
     switch (surface) {
     case 0:
         if (profileFile) {
-            Put(folder + "p.Json", text);
+            orvid::fuzz::PutFile(folder + "p.Json", text);
         }
         switch (kind) {
         case 0:
@@ -284,14 +276,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
         break;
     case 1:
-        Put(folder + "other.Json", text);
+        orvid::fuzz::PutFile(folder + "other.Json", text);
         CheckRoundTrip(text);
         OtherProfile(folder);
         break;
     case 2:
-        Put(folder + "default_light.json", shippedDefault ? ShippedLightNames() : text);
+        orvid::fuzz::PutFile(folder + "default_light.json", shippedDefault ? ShippedLightNames() : text);
         for (const char* name : {orvid::kLightConfigFileName, "fx.light", "macro.config", "velto_macro.config"}) {
-            Put(folder + name, text);
+            orvid::fuzz::PutFile(folder + name, text);
         }
         LightFiles(folder, kind);
         break;
@@ -299,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         ProfileList(folder, text, kind, false);
         break;
     default:
-        Put(folder + "other.Json", text);
+        orvid::fuzz::PutFile(folder + "other.Json", text);
         ProfileList(folder, text, kind, true);
         break;
     }

@@ -4,7 +4,7 @@
 // pad profile, the smallest), so that the operations reach the profiles themselves. No path the
 // list gives may leave the device's folder, and a list the program replaced has a selected profile
 // with its file.
-#include "fuzz/scratch_folder.h"
+#include "fuzz/scratch_file.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/profile_list_file.h"
 #include "profiles/profile_manager.h"
@@ -21,7 +21,7 @@ namespace {
 const QString& Folder()
 {
     static const QString folder =
-        QString::fromStdString(orvid::fuzz::ScratchFolder("orvid-profile-list-fuzz")) + QLatin1Char('/');
+        orvid::fuzz::ScratchFolderPath("orvid-profile-list-fuzz");
     return folder;
 }
 
@@ -29,14 +29,6 @@ const QString& DefaultProfile()
 {
     static const QString path = QStringLiteral(ORVID_FUZZ_DEFAULT_DATA "/MousePad.Json");
     return path;
-}
-
-void Put(const QString& path, const char* bytes, std::size_t size)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes, static_cast<qint64>(size));
-    }
 }
 
 void Clear(const QString& folder)
@@ -53,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString& folder = Folder();
     Clear(folder);
-    Put(folder + QLatin1String(orvid::ProfileListFile::kFileName), reinterpret_cast<const char*>(data), size);
+    orvid::fuzz::PutFile(folder + QLatin1String(orvid::ProfileListFile::kFileName), reinterpret_cast<const char*>(data), size);
 
     orvid::ProfileListFile list(folder, DefaultProfile());
     const Json::Value document = list.Read();
@@ -74,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!path.startsWith(folder) || path.mid(folder.size()).contains(QLatin1Char('/'))) {
             std::abort(); // a profile file outside the device's folder
         }
-        Put(path, shipped.constData(), static_cast<std::size_t>(shipped.size()));
+        orvid::fuzz::PutFile(path, shipped.constData(), static_cast<std::size_t>(shipped.size()));
     }
     (void)list.SelectedProfileId();
 
@@ -103,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         usable = usable || !list.ProfileFilePath(entry.uuid).isEmpty();
     }
     Clear(folder);
-    Put(folder + QLatin1String(orvid::ProfileListFile::kFileName), reinterpret_cast<const char*>(data), size);
+    orvid::fuzz::PutFile(folder + QLatin1String(orvid::ProfileListFile::kFileName), reinterpret_cast<const char*>(data), size);
     orvid::ProfileListFile fresh(folder, DefaultProfile());
     if (fresh.EnsureFirstProfile() && !usable) {
         const std::string id = fresh.SelectedProfileId();
