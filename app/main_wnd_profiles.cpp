@@ -68,6 +68,13 @@ int AskAboutProfile(CMainWnd* parent, const char* key, CDeviceProfileUI* page)
     return ShowText(parent, FillText(Text(key), list ? list->currentText() : QString()), true);
 }
 
+// Asks before a reset: about the profile selected on `page` by its name, or without a page (no
+// device) in general. True when the user confirmed.
+bool ConfirmReset(CMainWnd* parent, CDeviceProfileUI* page)
+{
+    return (page ? AskAboutProfile(parent, kMessageResetProfile, page) : Ask(parent, kMessageReset)) == 1;
+}
+
 } // namespace
 
 void BindProfileControl(CCorvaneUSBDevice* device)
@@ -274,9 +281,7 @@ void CMainWnd::LoadSelectedProfile(CCorvaneUSBDevice* device)
 
 void CMainWnd::ResetDevice()
 {
-    // Without a device there is no profile to name.
-    CDeviceProfileUI* page = CurrentDevice() ? CurrentProfilePage() : nullptr;
-    if ((page ? AskAboutProfile(this, kMessageResetProfile, page) : Ask(this, kMessageReset)) != 1) {
+    if (!ConfirmReset(this, CurrentProfilePage())) {
         return;
     }
     QFile::remove(UserDataFolder() + QStringLiteral("color_option_info.config"));
@@ -289,8 +294,7 @@ void CMainWnd::ResetDevice()
 
 void CMainWnd::RestoreDeviceDefaults()
 {
-    CDeviceProfileUI* page = CurrentDevice() ? CurrentProfilePage() : nullptr;
-    if ((page ? AskAboutProfile(this, kMessageResetProfile, page) : Ask(this, kMessageReset)) != 1) {
+    if (!ConfirmReset(this, CurrentProfilePage())) {
         return;
     }
     ResetCurrentProfile();
