@@ -17,20 +17,4 @@ public:
     using QWidget::QWidget;
 };
 
-// headset magic-voice page
-class CMagicControlUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
-// headset voice page
-class CVoice6533ControlUI : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
-
 } // namespace orvid

@@ -22,6 +22,7 @@ namespace orvid {
 class CMainWnd;
 class CCorvaneUSBDevice;
 class CCorvaneKeyboardDevice;
+class CCorvaneVO6533Device;
 class CDeviceProfileUI;
 
 namespace platform {
@@ -63,6 +64,8 @@ public:
     platform::ApiReply DownloadMacros(const QString& device) override;
     platform::ApiReply GetSettings(const QString& device) override;
     platform::ApiReply SetSettings(const QString& device, const platform::ApiArgs& values) override;
+    platform::ApiReply GetAudio(const QString& device) override;
+    platform::ApiReply SetAudio(const QString& device, const platform::ApiArgs& values) override;
 
 private:
     // The connected devices in list order with their ids ("keyboard", "mouse", "mousepad",
@@ -70,6 +73,7 @@ private:
     std::vector<std::pair<QString, CCorvaneUSBDevice*>> Connected() const;
     CCorvaneUSBDevice* Find(const QString& text, platform::ApiReply& problem) const;
     CCorvaneKeyboardDevice* FindKeyboard(const QString& text, platform::ApiReply& problem) const;
+    CCorvaneVO6533Device* FindHeadset(const QString& text, platform::ApiReply& problem) const;
     CDeviceProfileUI* ProfilePage(CCorvaneUSBDevice* device, platform::ApiReply& problem) const;
     QString IdOf(const CCorvaneUSBDevice* device) const;
     QString CurrentProfileName(CCorvaneUSBDevice* device) const;

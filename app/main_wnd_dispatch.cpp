@@ -59,16 +59,6 @@ const char* PlaceholderPage(DispatchOp op)
     case DispatchOp::BulletCompensation:
     case DispatchOp::BulletValueTyped:
         return "shooting page";
-    case DispatchOp::HeadsetEqSave:
-    case DispatchOp::HeadsetEqDelete:
-    case DispatchOp::MagicVoice:
-    case DispatchOp::HeadsetEqPreset:
-    case DispatchOp::MagicVoiceEnable:
-    case DispatchOp::MicrophoneSwitch:
-    case DispatchOp::HeadsetEqBand:
-    case DispatchOp::MicrophoneLevel:
-    case DispatchOp::HeadsetCustomEq:
-        return "headset voice pages";
     case DispatchOp::DpiStageEnable:
     case DispatchOp::DpiStageSelect:
     case DispatchOp::MouseSettingsPage:
@@ -176,6 +166,11 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
 {
     CCorvaneUSBDevice* device = CurrentDevice();
     auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
+    if (IsHeadsetRow(hit.op)) {
+        RouteToHeadset(device, hit, msg, this, GetDPI());
+        api_->NoteChanges();
+        return;
+    }
     if (const char* placeholder = PlaceholderPage(hit.op)) {
         if (hit.op == DispatchOp::ShootImport || hit.op == DispatchOp::ShootExport)
             PickShootingFile(hit.op == DispatchOp::ShootExport);

@@ -6,6 +6,7 @@
 #include "app/profile_binding.h"
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_vo6533_device.h"
 #include "pages/device_profile_ui.h"
 
 #include "platform/trace.h"
@@ -261,6 +262,9 @@ void CMainWnd::WriteAppliedProfile(CCorvaneUSBDevice* device)
     if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
         keyboard->WriteProfileToDevice(true);
         return;
+    }
+    if (auto* headset = qobject_cast<CCorvaneVO6533Device*>(device)) {
+        headset->ApplyProfileAudio();
     }
     DownloadProfileMacros(device);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace orvid {
 
 class CCorvaneUSBDevice;
@@ -15,6 +17,12 @@ struct TNotifyUI;
 // A row of the lighting page or its music controls, for the current device (none for the rows of
 // the music light that need no device). `value` is the notification's first value.
 void RouteToLightPage(CCorvaneUSBDevice* device, const DispatchHit& hit, const TNotifyUI& msg);
+
+// The rows of the headset's voice and voice-changer pages, for the current device when it is a
+// headset; `window` and `dpi` are those of the message a refused name shows.
+bool IsHeadsetRow(DispatchOp op);
+void RouteToHeadset(CCorvaneUSBDevice* device, const DispatchHit& hit, const TNotifyUI& msg, QWidget* window,
+                    int dpi);
 
 // A row of a page that is not built yet: traced, nothing else.
 void RouteToPagePlaceholder(const char* page, const DispatchHit& hit, const TNotifyUI& msg);

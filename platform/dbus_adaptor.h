@@ -53,6 +53,8 @@ public slots:
     Q_SCRIPTABLE int DownloadMacros(const QString& device);
     Q_SCRIPTABLE QVariantMap GetSettings(const QString& device);
     Q_SCRIPTABLE QVariantMap SetSettings(const QString& device, const QMap<QString, QString>& values);
+    Q_SCRIPTABLE QVariantMap GetAudio(const QString& device);
+    Q_SCRIPTABLE QVariantMap SetAudio(const QString& device, const QMap<QString, QString>& values);
 
 signals:
     // WM_LIGHT_CONTROL_OUT_MSG: wParam 1, lParam 1 = this program drives the device lights, 0 = not.

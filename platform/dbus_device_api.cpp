@@ -179,6 +179,18 @@ QVariantMap DBusAdaptor::SetSettings(const QString& device, const QMap<QString, 
     return api ? Answer(api->SetSettings(device, values), AsMap).toMap() : QVariantMap{};
 }
 
+QVariantMap DBusAdaptor::GetAudio(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->GetAudio(device), AsMap).toMap() : QVariantMap{};
+}
+
+QVariantMap DBusAdaptor::SetAudio(const QString& device, const QMap<QString, QString>& values)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SetAudio(device, values), AsMap).toMap() : QVariantMap{};
+}
+
 void DBusBridge::emitReady()
 {
     if (connected_ && adaptor_)

@@ -138,6 +138,20 @@ public:
     virtual ApiReply DownloadMacros(const QString& device) = 0;
     virtual ApiReply GetSettings(const QString& device) = 0;
     virtual ApiReply SetSettings(const QString& device, const ApiArgs& values) = 0;
+
+    // A headset's sound: equaliser, custom equalisers, microphone, monitor, voice changer
+    // (docs/dbus.md). Devices without these answer NotSupported.
+    virtual ApiReply GetAudio(const QString& device)
+    {
+        (void)device;
+        return ApiReply::Error(api_error::kNotSupported, QStringLiteral("no sound settings here"));
+    }
+    virtual ApiReply SetAudio(const QString& device, const ApiArgs& values)
+    {
+        (void)device;
+        (void)values;
+        return ApiReply::Error(api_error::kNotSupported, QStringLiteral("no sound settings here"));
+    }
 };
 
 } // namespace orvid::platform

@@ -2,6 +2,7 @@
 // "name=value" lines (a line without '=' is a bare value); every parser sees the map and each
 // value, and a key function that parses is encoded as the key page would.
 #include "app/device_api_args.h"
+#include "app/device_api_audio_args.h"
 
 #include <QString>
 
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<QString> macros = {QStringLiteral("burst"), QStringLiteral("宏 2")};
     (void)ParseLightArgs(args, modes, visible);
     (void)ParseSettingsArgs(args);
+    (void)ParseAudioArgs(args);
     const Parsed<KeyPageState> key = ParseKeyFunction(args, macros);
     if (key.ok()) {
         const KeyAssignmentBytes working{7, 0x20, 0x00, 0x04};

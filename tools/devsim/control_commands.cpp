@@ -86,7 +86,9 @@ constexpr const char* kUsage =
     "[--cable|--receiver|--before-answer] |\n"
     "  timing off|full-speed | dump DEVICE REGION [--offset N] [--length N] | dump keyboard picture |\n"
     "  poke DEVICE REGION OFFSET HEX | log DEVICE [--clear] | reset DEVICE | delay DEVICE MS |\n"
-    "  mute DEVICE COUNT [--after N]";
+    "  mute DEVICE COUNT [--after N] | dump headset chip |\n"
+    "  chip headset fail init|read NAME|write NAME|next N|off | chip headset set [input|output] NAME VALUE |\n"
+    "  chip headset log [--clear]";
 
 } // namespace
 
@@ -179,6 +181,15 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         }
         return Event(*state, *bytes, rest);
     }
+    if (command == "chip") {
+        return ChipCommand(*state, rest);
+    }
+    if (command == "dump" && positional.size() == 2 && positional[1] == "chip") {
+        if (!state->chip) {
+            return Usage("only the headset has an audio chip");
+        }
+        return Ok(state->chip->DumpText(), state->chip->DumpJson());
+    }
     if (command == "dump") {
         return Dump(*state, rest);
     }
@@ -190,6 +201,9 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
     }
     if (command == "reset") {
         state->device->FactoryReset();
+        if (state->chip) {
+            state->chip->FactoryReset();
+        }
         state->linked = true;
         state->answerDelayMs = 0;
         state->beforeNextAnswer.clear();

@@ -95,6 +95,9 @@ SimServer::SimServer(std::string folder) : folder_(std::move(folder))
     for (const DeviceSpec& spec : DeviceSpecs()) {
         auto state = std::make_unique<DeviceState>();
         state->device = std::make_unique<SimDevice>(spec);
+        if (spec.kind == DeviceKind::Headset) {
+            state->chip = std::make_unique<SimChip>();
+        }
         devices_.push_back(std::move(state));
     }
 }
@@ -112,6 +115,11 @@ bool SimServer::Open(std::string& error)
         error = "cannot create " + nodes + ": " + std::strerror(errno);
         return false;
     }
+    const std::string chips = folder_ + "/chips";
+    if (mkdir(chips.c_str(), 0755) != 0 && errno != EEXIST) {
+        error = "cannot create " + chips + ": " + std::strerror(errno);
+        return false;
+    }
     const std::string control = folder_ + "/control.sock";
     if (OtherSimulatorRuns(control)) {
         error = "a simulator already runs in " + folder_;
@@ -126,6 +134,7 @@ bool SimServer::Open(std::string& error)
                         nodes + "/" + spec.nodePrefix + "-" + via + "-if" + std::to_string(i.number);
                     unlink((base + ".json").c_str());
                     unlink((base + ".sock").c_str());
+                    unlink((chips + "/" + spec.nodePrefix + "-" + via + "-if" + std::to_string(i.number) + ".sock").c_str());
                 }
             }
         }
@@ -226,6 +235,16 @@ bool SimServer::Plug(DeviceState& state, Via via, std::string& error)
             return false;
         }
     }
+    if (state.chip && attachment->commandNode) {
+        // A new plug: the chip hands out new endpoints.
+        state.chip->NewEndpoints();
+        if (!OpenChip(*attachment, error)) {
+            for (auto& opened : attachment->nodes) {
+                CloseNode(*opened);
+            }
+            return false;
+        }
+    }
     slot = std::move(attachment);
     return true;
 }
@@ -285,6 +304,7 @@ void SimServer::Unplug(DeviceState& state, Via via)
     for (auto& node : slot->nodes) {
         CloseNode(*node);
     }
+    CloseChip(*slot);
     slot.reset();
 }
 
@@ -496,6 +516,12 @@ int SimServer::Run()
                 fds.push_back({c.fd, static_cast<short>(c.deferred ? 0 : POLLIN), 0});
             }
         }
+        for (Attachment* a : ChipAttachments()) {
+            fds.push_back({a->chipListenFd, POLLIN, 0});
+            for (int fd : a->chipConnections) {
+                fds.push_back({fd, POLLIN, 0});
+            }
+        }
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -518,6 +544,14 @@ int SimServer::Run()
         for (const pollfd& p : fds) {
             if (p.revents == 0) {
                 continue;
+            }
+            for (Attachment* a : ChipAttachments()) {
+                if (p.fd == a->chipListenFd) {
+                    AcceptChip(*a);
+                } else if (std::find(a->chipConnections.begin(), a->chipConnections.end(), p.fd) !=
+                           a->chipConnections.end()) {
+                    ServeChip(*a, p.fd, p.revents);
+                }
             }
             for (Node* node : AllNodes()) {
                 if (p.fd == node->listenFd) {

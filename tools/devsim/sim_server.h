@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/devsim/device_catalog.h"
+#include "tools/devsim/sim_chip.h"
 #include "tools/devsim/sim_device.h"
 
 #include <json/value.h>
@@ -63,6 +64,9 @@ private:
         Via via = Via::Cable;
         std::vector<std::unique_ptr<Node>> nodes;
         Node* commandNode = nullptr;
+        // The headset's audio chip socket and the program's connections to it.
+        int chipListenFd = -1;
+        std::vector<int> chipConnections;
     };
     struct DeviceState
     {
@@ -72,6 +76,7 @@ private:
         std::vector<std::vector<uint8_t>> beforeNextAnswer; // fault: stray reports ahead of the next answer
         std::unique_ptr<Attachment> cable;
         std::unique_ptr<Attachment> receiver;
+        std::unique_ptr<SimChip> chip; // the headset's audio chip
     };
 
     // Devices, plugging and nodes.
@@ -83,6 +88,15 @@ private:
     std::string NodeSocketPath(const Node& node) const;
     std::string NodeJsonPath(const Node& node) const;
     std::vector<Node*> AllNodes();
+
+    // The headset's chip socket (sim_chip_socket.cpp).
+    std::string ChipSocketPath(const Attachment& attachment) const;
+    bool OpenChip(Attachment& attachment, std::string& error);
+    void CloseChip(Attachment& attachment);
+    std::vector<Attachment*> ChipAttachments();
+    void AcceptChip(Attachment& attachment);
+    void ServeChip(Attachment& attachment, int fd, short revents);
+    Json::Value ChipCommand(DeviceState& state, const std::vector<std::string>& args);
 
     // Traffic.
     void AcceptOn(Node& node);

@@ -60,6 +60,16 @@ Commands:
   settings set SETTING=VALUE... polling=1000|500|250|125 winlock=on|off
                                 wflag=on|off key6=on|off repeat-rate=0-100
                                 repeat-delay=250|500|750|1000
+  audio get                     the headset's sound: equaliser, custom equalisers,
+                                microphone, monitor and voice changer
+  eq get                        the headset's equaliser
+  eq set SETTING=VALUE...       preset=1-13 (13: the custom equaliser chosen)
+                                band0=...band9= -20 to 20, custom=NAME
+  eq save NAME                  save the bands as the custom equaliser NAME
+  eq delete NAME                delete the custom equaliser NAME
+  mic set SETTING=VALUE...      the headset's microphone: level=0-100 on=on|off
+  monitor set SETTING=VALUE...  hearing your own voice: level=0-100 on=on|off
+  voice set SETTING=VALUE...    the voice changer: on=on|off choice=1-4
   watch                         print a line whenever a device comes or goes or
                                 its profile changes, until interrupted
 
@@ -103,6 +113,8 @@ Examples:
   orvidctl profile select Racing
   orvidctl light set mode=static colour=#ff8800 brightness=9
   orvidctl key set F12 function=media item="Volume up"
+  orvidctl --device headset eq set preset=5
+  orvidctl --device headset mic set level=75 on=on
   orvidctl --json list
 )";
 
@@ -264,6 +276,64 @@ void PrintNumbered(const QVariant& v, const char* markKey)
     }
 }
 
+// The sound settings as "name: value" lines (the equaliser's only, or all).
+void PrintAudio(const QVariantMap& m, bool eqOnly)
+{
+    QStringList bands;
+    for (const QVariant& b : m.value(QStringLiteral("bands")).toList()) {
+        bands << b.toString();
+    }
+    Out() << "preset: " << m.value(QStringLiteral("preset")).toString() << '\n';
+    Out() << "bands: " << bands.join(QLatin1Char(' ')) << '\n';
+    if (m.contains(QStringLiteral("custom"))) {
+        Out() << "custom: " << m.value(QStringLiteral("custom")).toString() << '\n';
+    }
+    Out() << "customs: " << m.value(QStringLiteral("customs")).toStringList().join(QStringLiteral(", ")) << '\n';
+    if (eqOnly) {
+        return;
+    }
+    for (const char* key : {"mic-on", "mic-level", "monitor-on", "monitor-level", "voice-on", "voice-choice", "chip"}) {
+        Out() << key << ": " << Text(m.value(QString::fromLatin1(key))) << '\n';
+    }
+}
+
+// The SETTING=VALUE words of "mic set", "monitor set", "voice set" and "eq set" as the API's names
+// (level= of "mic set" is mic-level=); false with a problem for a setting the command has not.
+bool AudioSettings(const QString& command, QVariantMap& given, QString& problem)
+{
+    static const std::map<QString, std::map<QString, QString>> kNames = {
+        {QStringLiteral("mic"), {{QStringLiteral("level"), QStringLiteral("mic-level")},
+                                 {QStringLiteral("on"), QStringLiteral("mic-on")}}},
+        {QStringLiteral("monitor"), {{QStringLiteral("level"), QStringLiteral("monitor-level")},
+                                     {QStringLiteral("on"), QStringLiteral("monitor-on")}}},
+        {QStringLiteral("voice"), {{QStringLiteral("on"), QStringLiteral("voice-on")},
+                                   {QStringLiteral("choice"), QStringLiteral("voice-choice")}}},
+    };
+    if (command == QLatin1String("eq")) {
+        for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+            const QString& k = it.key();
+            const bool band = k.size() == 5 && k.startsWith(QLatin1String("band")) && k[4].isDigit();
+            if (!band && k != QLatin1String("preset") && k != QLatin1String("custom")) {
+                problem = QStringLiteral("eq set takes preset=, band0= ... band9= and custom=, not %1=").arg(k);
+                return false;
+            }
+        }
+        return true;
+    }
+    const std::map<QString, QString>& names = kNames.at(command);
+    QVariantMap renamed;
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+        const auto name = names.find(it.key());
+        if (name == names.end()) {
+            problem = QStringLiteral("%1 set does not take %2=").arg(command, it.key());
+            return false;
+        }
+        renamed.insert(name->second, it.value());
+    }
+    given = renamed;
+    return true;
+}
+
 int ExitOf(const CallResult& r)
 {
     if (r.ok()) {
@@ -401,6 +471,31 @@ bool Build(const Options& o, Request& r, QString& problem)
                  Out() << v.toInt() << " macros sent\n";
              }};
         return count(2, 2);
+    }
+    if (command == QLatin1String("audio get") || command == QLatin1String("eq get")) {
+        const bool eqOnly = w.value(0) == QLatin1String("eq");
+        r = {QStringLiteral("GetAudio"), {device}, [eqOnly](const QVariant& v) { PrintAudio(v.toMap(), eqOnly); }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("eq save") || command == QLatin1String("eq delete")) {
+        r = {QStringLiteral("SetAudio"), {device, QVariantMap{{w.value(1) == QLatin1String("save")
+                                                                   ? QStringLiteral("save")
+                                                                   : QStringLiteral("delete"),
+                                                               w.value(2)}}},
+             [](const QVariant& v) { PrintAudio(v.toMap(), true); }};
+        return count(3, 3);
+    }
+    if (command == QLatin1String("eq set") || command == QLatin1String("mic set") ||
+        command == QLatin1String("monitor set") || command == QLatin1String("voice set")) {
+        QVariantMap given;
+        if (!count(3, 64) || !SettingsOf(w.mid(2), given, problem) ||
+            !AudioSettings(w.value(0), given, problem)) {
+            return false;
+        }
+        const bool eqOnly = w.value(0) == QLatin1String("eq");
+        r = {QStringLiteral("SetAudio"), {device, given},
+             [eqOnly](const QVariant& v) { PrintAudio(v.toMap(), eqOnly); }};
+        return true;
     }
     if (command == QLatin1String("settings get")) {
         r = {QStringLiteral("GetSettings"), {device}, [](const QVariant& v) { PrintMap(v.toMap()); }};
