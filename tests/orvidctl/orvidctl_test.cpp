@@ -738,3 +738,88 @@ TEST_F(OrvidctlTest, WatchSeesDevicesAndProfilesAndCallsAreServedInTurn)
     EXPECT_EQ(std::vector<uint8_t>(block.begin() + 6, block.begin() + 9), Hex("00 00 ff"));
     EXPECT_EQ(block[24], 1);
 }
+
+namespace {
+
+// The headset's chip writes since the last look, as "NAME VALUE" (the log is cleared).
+std::vector<std::string> ChipWrites(Devsim& sim)
+{
+    std::vector<std::string> writes;
+    for (const Json::Value& e : sim.run({"chip", "headset", "log", "--clear"})["entries"]) {
+        if (e["call"].asString() == "property" && e["set"].asInt() == 1 && e["result"].asInt() == 0) {
+            writes.push_back(e["name"].asString() + " " + e["value"].asString());
+        }
+    }
+    return writes;
+}
+
+TEST_F(OrvidctlTest, HeadsetSoundReachesItsChipAndRefusedValuesChangeNothing)
+{
+    sim.run({"plug", "headset"});
+    StartProgram();
+    const QStringList headset = {QStringLiteral("--device"), QStringLiteral("headset")};
+    // The headset has loaded once its chip was read (the microphone level it holds is shown).
+    ASSERT_TRUE(WaitFor([&] {
+        return ctl(headset + QStringList{QStringLiteral("--json"), QStringLiteral("audio"), QStringLiteral("get")})
+                   .Json()
+                   .object()[QStringLiteral("mic-level")]
+                   .toInt() == 80;
+    }));
+    ChipWrites(sim);
+
+    CtlRun run = ctl(headset + QStringList{QStringLiteral("eq"), QStringLiteral("set"), QStringLiteral("preset=5")});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    std::vector<std::string> expected{"Enable_EQ_GFX 1"};
+    for (int b = 1; b <= 10; ++b) {
+        expected.push_back("EQ_Slider" + std::to_string(b) + " 0");
+    }
+    EXPECT_EQ(ChipWrites(sim), expected);
+
+    run = ctl(headset + QStringList{QStringLiteral("mic"), QStringLiteral("set"), QStringLiteral("level=75"),
+                                    QStringLiteral("on=off")});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ChipWrites(sim), (std::vector<std::string>{"VolumeScalarControl 0.750000", "MuteControl 1"}));
+
+    run = ctl(headset + QStringList{QStringLiteral("voice"), QStringLiteral("set"), QStringLiteral("on=on"),
+                                    QStringLiteral("choice=2")});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(ChipWrites(sim),
+              (std::vector<std::string>{"Enable_MAGICVOICE 1", "Enable_MICECHO 0", "MagicVoice_Selection 1"}));
+
+    run = ctl(headset + QStringList{QStringLiteral("eq"), QStringLiteral("save"), QStringLiteral("Night")});
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+
+    // Refused: each exits 1, says why, and nothing reaches the chip.
+    const QStringList refused[] = {
+        {QStringLiteral("mic"), QStringLiteral("set"), QStringLiteral("level=101")},
+        {QStringLiteral("monitor"), QStringLiteral("set"), QStringLiteral("level=-1"), QStringLiteral("on=on")},
+        {QStringLiteral("voice"), QStringLiteral("set"), QStringLiteral("choice=5")},
+        {QStringLiteral("eq"), QStringLiteral("set"), QStringLiteral("preset=14")},
+        {QStringLiteral("eq"), QStringLiteral("set"), QStringLiteral("band3=21")},
+        {QStringLiteral("eq"), QStringLiteral("save"), QStringLiteral("NIGHT")},
+        {QStringLiteral("eq"), QStringLiteral("delete"), QStringLiteral("Day")},
+    };
+    for (const QStringList& args : refused) {
+        run = ctl(headset + args);
+        EXPECT_EQ(run.exit, 1) << args.join(QLatin1Char(' ')).toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_TRUE(ChipWrites(sim).empty());
+    const QJsonObject audio =
+        ctl(headset + QStringList{QStringLiteral("--json"), QStringLiteral("audio"), QStringLiteral("get")})
+            .Json()
+            .object();
+    EXPECT_EQ(audio[QStringLiteral("mic-level")].toInt(), 75);
+    EXPECT_FALSE(audio[QStringLiteral("mic-on")].toBool());
+    EXPECT_EQ(audio[QStringLiteral("voice-choice")].toInt(), 2);
+    EXPECT_EQ(audio[QStringLiteral("customs")].toArray().size(), 1);
+    // A setting the command does not have is a usage error.
+    EXPECT_EQ(ctl(headset + QStringList{QStringLiteral("mic"), QStringLiteral("set"), QStringLiteral("choice=1")}).exit,
+              2);
+    // The keyboard has no sound settings.
+    EXPECT_EQ(ctl({QStringLiteral("--device"), QStringLiteral("keyboard"), QStringLiteral("eq"), QStringLiteral("get")})
+                  .exit,
+              1);
+}
+
+} // namespace
