@@ -233,6 +233,7 @@ TEST_F(HeadsetOnDevsim, AChosenProfileSendsItsEqualiserAndVoiceChanger)
     std::vector<std::string> expected = EqWrites(*HeadsetEqPreset(7));
     expected.push_back("Enable_MAGICVOICE write 1");
     expected.push_back("Enable_MICECHO write 0");
+    expected.push_back("MagicVoice_Selection write 0"); // choice 1, as the chip was read at the load
     EXPECT_EQ(ChipWrites(), expected);
     EXPECT_EQ(ChipValue("EQ_Slider1", "output"), "14");
 }

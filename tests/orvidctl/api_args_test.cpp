@@ -1,6 +1,7 @@
 // What the device API accepts from other programs, and what it refuses before anything reaches a
 // device or a file.
 #include "app/device_api_args.h"
+#include "app/device_api_audio_args.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
 
@@ -279,5 +280,36 @@ TEST(ApiArgs, ProfileNamesRefuseControlAndBidirectionalCharacters)
         EXPECT_EQ(r.ok(), c.accepted) << c.name;
         if (!c.accepted)
             EXPECT_STREQ(r.problem.error, platform::api_error::kInvalidArgument) << c.name;
+    }
+}
+
+TEST(ApiArgs, HeadsetSoundValuesAreCheckedBeforeAnythingHappens)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* error; // nullptr: taken
+    };
+    const Case cases[] = {
+        {"preset", "13", nullptr},      {"preset", "0", "OutOfRange"},       {"preset", "14", "OutOfRange"},
+        {"band0", "-20", nullptr},      {"band9", "20", nullptr},            {"band3", "21", "OutOfRange"},
+        {"band10", "0", "InvalidArgument"}, {"mic-level", "100", nullptr},   {"mic-level", "101", "OutOfRange"},
+        {"monitor-level", "-1", "OutOfRange"}, {"voice-choice", "4", nullptr}, {"voice-choice", "5", "OutOfRange"},
+        {"voice-on", "maybe", "OutOfRange"}, {"mic-on", "off", nullptr},     {"save", "Night", nullptr},
+        {"save", "   ", "InvalidArgument"}, {"delete", "a\x07" "b", "InvalidArgument"},
+        {"custom", "0123456789012345678901234567890123456789x", "InvalidArgument"},
+        {"volume", "5", "InvalidArgument"},
+    };
+    for (const Case& c : cases) {
+        ApiArgs args;
+        args.insert(QString::fromLatin1(c.key), QString::fromUtf8(c.value));
+        const Parsed<AudioRequest> parsed = ParseAudioArgs(args);
+        if (c.error) {
+            EXPECT_FALSE(parsed.ok()) << c.key << "=" << c.value;
+            EXPECT_STREQ(parsed.problem.error, c.error) << c.key << "=" << c.value;
+        } else {
+            EXPECT_TRUE(parsed.ok()) << c.key << "=" << c.value << ": " << parsed.problem.message.toStdString();
+        }
     }
 }

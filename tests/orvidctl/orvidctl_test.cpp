@@ -745,7 +745,8 @@ namespace {
 std::vector<std::string> ChipWrites(Devsim& sim)
 {
     std::vector<std::string> writes;
-    for (const Json::Value& e : sim.run({"chip", "headset", "log", "--clear"})["entries"]) {
+    const Json::Value log = sim.run({"chip", "headset", "log", "--clear"});
+    for (const Json::Value& e : log["entries"]) {
         if (e["call"].asString() == "property" && e["set"].asInt() == 1 && e["result"].asInt() == 0) {
             writes.push_back(e["name"].asString() + " " + e["value"].asString());
         }
@@ -758,12 +759,13 @@ TEST_F(OrvidctlTest, HeadsetSoundReachesItsChipAndRefusedValuesChangeNothing)
     sim.run({"plug", "headset"});
     StartProgram();
     const QStringList headset = {QStringLiteral("--device"), QStringLiteral("headset")};
-    // The headset has loaded once its chip was read (the microphone level it holds is shown).
+    // The headset has loaded once its chip was read: the monitor level shown is the chip's 30, not
+    // the 50 of the shipped profile.
     ASSERT_TRUE(WaitFor([&] {
         return ctl(headset + QStringList{QStringLiteral("--json"), QStringLiteral("audio"), QStringLiteral("get")})
                    .Json()
-                   .object()[QStringLiteral("mic-level")]
-                   .toInt() == 80;
+                   .object()[QStringLiteral("monitor-level")]
+                   .toInt() == 30;
     }));
     ChipWrites(sim);
 
