@@ -27,6 +27,7 @@
 #include "pages/mp_device_power.h"
 #include "pages/redio_macro_button.h"
 #include "pages/select_panel.h"
+#include "pages/shoot_control.h"
 #include "pages/voice6533_control.h"
 #include "pages/wnd_ui.h"
 #include "platform/trace.h"

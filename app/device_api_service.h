@@ -22,6 +22,7 @@ namespace orvid {
 class CMainWnd;
 class CCorvaneUSBDevice;
 class CCorvaneKeyboardDevice;
+class CCorvaneMouseDevice;
 class CCorvaneVO6533Device;
 class CDeviceProfileUI;
 
@@ -66,6 +67,12 @@ public:
     platform::ApiReply SetSettings(const QString& device, const platform::ApiArgs& values) override;
     platform::ApiReply GetAudio(const QString& device) override;
     platform::ApiReply SetAudio(const QString& device, const platform::ApiArgs& values) override;
+    // The mouse's guns (app/device_api_shooting.cpp).
+    platform::ApiReply Guns(const QString& device) override;
+    platform::ApiReply ExportGun(const QString& device, const QString& gun, const QString& path,
+                                 bool force) override;
+    platform::ApiReply ImportGun(const QString& device, const QString& gun, const QString& path) override;
+    platform::ApiReply WriteGuns(const QString& device) override;
 
 private:
     // The connected devices in list order with their ids ("keyboard", "mouse", "mousepad",
@@ -75,6 +82,8 @@ private:
     CCorvaneKeyboardDevice* FindKeyboard(const QString& text, platform::ApiReply& problem) const;
     CCorvaneVO6533Device* FindHeadset(const QString& text, platform::ApiReply& problem) const;
     CDeviceProfileUI* ProfilePage(CCorvaneUSBDevice* device, platform::ApiReply& problem) const;
+    // The mouse named, for the shooting calls; none with the problem otherwise.
+    CCorvaneMouseDevice* FindGunMouse(const QString& text, platform::ApiReply& problem) const;
     QString IdOf(const CCorvaneUSBDevice* device) const;
     QString CurrentProfileName(CCorvaneUSBDevice* device) const;
     static QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard);

@@ -23,12 +23,13 @@ struct KindRow
     const char* filterKey; // language key of the filter's name
     const char* openKey;   // title of the open dialog
     const char* saveKey;   // title of the save dialog
+    const char* added;     // the extension as a save adds it (the gun files are ".Shoot")
 };
 
 const KindRow kKinds[] = {
-    {FileKind::Macro, "mac", "macro_file_filter", "macro_import_title", "macro_export_title"},
-    {FileKind::Shoot, "shoot", "shoot_file_filter", "shoot_import_title", "shoot_export_title"},
-    {FileKind::Profile, "json", "profile_file_filter", "profile_import_title", "profile_export_title"},
+    {FileKind::Macro, "mac", "macro_file_filter", "macro_import_title", "macro_export_title", "mac"},
+    {FileKind::Shoot, "shoot", "shoot_file_filter", "shoot_import_title", "shoot_export_title", "Shoot"},
+    {FileKind::Profile, "json", "profile_file_filter", "profile_import_title", "profile_export_title", "json"},
 };
 
 const KindRow& RowOf(FileKind kind)
@@ -55,7 +56,12 @@ QString FileKindExtension(FileKind kind)
 QString FileKindFilter(FileKind kind)
 {
     const QString extension = FileKindExtension(kind);
-    return Text(RowOf(kind).filterKey) + QStringLiteral(" (*.%1 *.%2)").arg(extension.toLower(), extension.toUpper());
+    const QString added = QString::fromLatin1(RowOf(kind).added);
+    QString patterns = QStringLiteral("*.") + extension.toLower();
+    if (added != extension.toLower() && added != extension.toUpper())
+        patterns += QStringLiteral(" *.") + added;
+    patterns += QStringLiteral(" *.") + extension.toUpper();
+    return Text(RowOf(kind).filterKey) + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
 QString PickOpenFile(QWidget* owner, FileKind kind)
@@ -78,7 +84,7 @@ QString PickSaveFile(QWidget* owner, FileKind kind, int dpi)
         return {};
     const QString extension = FileKindExtension(kind);
     if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) != 0)
-        path += QLatin1Char('.') + extension;
+        path += QLatin1Char('.') + QString::fromLatin1(RowOf(kind).added);
     if (QFileInfo::exists(path) &&
         ShowMessageBox(owner, QString(), FillText(Text("message_text_overwrite"), QDir::toNativeSeparators(path)),
                        dpi, true) != 1)

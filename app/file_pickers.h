@@ -20,14 +20,14 @@ enum class FileKind
 
 // The extension of a kind, without its dot ("mac").
 QString FileKindExtension(FileKind kind);
-// The dialog's filter: the kind's translated name with the extension in lower and upper case
-// ("Macro files (*.mac *.MAC)").
+// The dialog's filter: the kind's translated name with the extension in lower and upper case, and
+// as a save adds it where that differs ("Macro files (*.mac *.MAC)", "... (*.shoot *.Shoot *.SHOOT)").
 QString FileKindFilter(FileKind kind);
 
 // The file the user chose to open, or "" when cancelled.
 QString PickOpenFile(QWidget* owner, FileKind kind);
 // The file to save to, or "" when cancelled or when the user would not replace an existing file.
-// The kind's extension is added when the name lacks it (in any case).
+// The kind's extension is added when the name lacks it (in any case): ".mac", ".Shoot", ".json".
 QString PickSaveFile(QWidget* owner, FileKind kind, int dpi);
 
 // A chosen file's name without folder and without extension: the text after the last "\" or "/",

@@ -205,7 +205,7 @@ private:
     void TakeTypedDpi(QWidget* sender, int stage);
     void OpenControlPanel(int page);
     void OpenDpiPalette(int stage);
-    void PickShootingFile(bool save);
+    QString PickShootingFile(bool save);
     void RestoreDeviceDefaults();
     // The macro editors ask, tell, pick files and lock the device selection through the window.
     void BindMacroEditors();

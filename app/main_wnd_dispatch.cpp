@@ -49,16 +49,6 @@ bool ActsOnSelectionOnly(DispatchOp op)
 const char* PlaceholderPage(DispatchOp op)
 {
     switch (op) {
-    case DispatchOp::ShootSave:
-    case DispatchOp::ShootReset:
-    case DispatchOp::ShootImport:
-    case DispatchOp::ShootExport:
-    case DispatchOp::BulletStep:
-    case DispatchOp::ShootGun:
-    case DispatchOp::ShootBullet:
-    case DispatchOp::BulletCompensation:
-    case DispatchOp::BulletValueTyped:
-        return "shooting page";
     case DispatchOp::DpiStageEnable:
     case DispatchOp::DpiStageSelect:
     case DispatchOp::MouseSettingsPage:
@@ -171,9 +161,11 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         api_->NoteChanges();
         return;
     }
+    if (IsShootPageOp(hit.op)) {
+        RouteToShootPage(device, hit, [this](bool save) { return PickShootingFile(save); });
+        return;
+    }
     if (const char* placeholder = PlaceholderPage(hit.op)) {
-        if (hit.op == DispatchOp::ShootImport || hit.op == DispatchOp::ShootExport)
-            PickShootingFile(hit.op == DispatchOp::ShootExport);
         RouteToPagePlaceholder(placeholder, hit, msg);
         return;
     }

@@ -192,13 +192,14 @@ void CMainWnd::BindMacroEditors()
     }
 }
 
-void CMainWnd::PickShootingFile(bool save)
+QString CMainWnd::PickShootingFile(bool save)
 {
     const QString path = save ? PickSaveFile(this, FileKind::Shoot, GetDPI()) : PickOpenFile(this, FileKind::Shoot);
     if (!save && !path.isEmpty())
         lastPickedName_ = PickedName(path);
     if (!path.isEmpty())
         trace(QStringLiteral("shooting file: ") + path);
+    return path;
 }
 
 void CMainWnd::OnMenuItem(const MenuCmd& cmd)

@@ -5,7 +5,10 @@
 
 #include "app/dispatch_table.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +26,12 @@ void RouteToLightPage(CCorvaneUSBDevice* device, const DispatchHit& hit, const T
 bool IsHeadsetRow(DispatchOp op);
 void RouteToHeadset(CCorvaneUSBDevice* device, const DispatchHit& hit, const TNotifyUI& msg, QWidget* window,
                     int dpi);
+
+// A row of the shooting page of the current mouse (app/page_rows_shoot.cpp). `pickFile` is the
+// window's file picker for gun files (save: the name completed and its replacement agreed to).
+bool IsShootPageOp(DispatchOp op);
+void RouteToShootPage(CCorvaneUSBDevice* device, const DispatchHit& hit,
+                      const std::function<QString(bool save)>& pickFile);
 
 // A row of a page that is not built yet: traced, nothing else.
 void RouteToPagePlaceholder(const char* page, const DispatchHit& hit, const TNotifyUI& msg);

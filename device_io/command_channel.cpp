@@ -11,7 +11,7 @@ namespace orvid {
 namespace {
 
 // Counts a transaction as running for its whole length. Several may run at once (the light
-// commands don't take the command lock, the shooting write takes none), so the flag is a count.
+// commands don't take the command lock), so the flag is a count.
 class BusyScope
 {
 public:

@@ -89,7 +89,7 @@ private:
                        size_t& bytesRead, int timeoutMs, bool trace);
 
     std::atomic<uint16_t> m_maxBlockLength{512};
-    std::atomic<int> m_busy{0}; // transactions in progress (the shooting write takes no lock)
+    std::atomic<int> m_busy{0}; // transactions in progress (light and command packets may overlap)
     std::atomic<int> m_open{0};
     std::atomic<int> m_lightSync{0};
     std::atomic<int> m_receiverMode{0};

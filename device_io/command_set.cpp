@@ -14,8 +14,7 @@ namespace {
 enum class PacketLock
 {
     Command,
-    Light,
-    None
+    Light
 };
 
 // One packet under its lock, then the answer check. `answer` receives the 64-byte answer.
@@ -29,9 +28,7 @@ int exchange(CommandChannel& channel, const CommandPacket& packet, PacketLock lo
                                                bytesRead)
                      : channel.transact(packet.data(), packet.size(), answer, kCommandPacketSize, bytesRead);
     };
-    if (lock == PacketLock::None) {
-        result = run();
-    } else {
+    {
         std::lock_guard<std::mutex> guard(lock == PacketLock::Command ? channel.commandLock()
                                                                       : channel.lightLock());
         result = run();
@@ -196,7 +193,7 @@ int writeMacroArea(CommandChannel& channel, const uint8_t* data, size_t length)
 
 int writeShootingArea(CommandChannel& channel, const uint8_t* data, size_t length)
 {
-    return chunkedWrite(channel, {0x17, PacketLock::None, kShootingChunk}, data, length, 0);
+    return chunkedWrite(channel, commandWrite(channel, 0x17), data, length, 0);
 }
 
 int readStatus(CommandChannel& channel, uint8_t* buffer, size_t length, uint16_t address)

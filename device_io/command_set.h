@@ -16,7 +16,6 @@ namespace orvid {
 
 constexpr size_t kInfoBlockSize = 34;
 constexpr size_t kColourPageSize = 512;
-constexpr size_t kShootingChunk = 56;
 
 // 0x01: opens a configuration read or write.
 int sendBegin(CommandChannel& channel);
@@ -47,7 +46,8 @@ int writeColourPage(CommandChannel& channel, const uint8_t* data, size_t length,
 int sendLightFrame(CommandChannel& channel, const uint8_t* data, size_t length);
 // 0x15: the macro area.
 int writeMacroArea(CommandChannel& channel, const uint8_t* data, size_t length);
-// 0x17: the shooting area, 56 bytes per packet in either mode, without a channel lock.
+// 0x17: the mouse's shooting area, in packets of the channel's size like the macro area (a
+// receiver carries 24 data bytes of a packet).
 int writeShootingArea(CommandChannel& channel, const uint8_t* data, size_t length);
 // 0x1A: `length` (at most 56) status bytes at `address`, in one packet.
 int readStatus(CommandChannel& channel, uint8_t* buffer, size_t length, uint16_t address);

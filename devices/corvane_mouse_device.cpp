@@ -25,6 +25,7 @@ void CCorvaneMouseDevice::BindDevicePage()
 {
     CCorvaneUSBDevice::BindDevicePage();
     BindLightPage(kClassKind, 4, 4);
+    BindShootPage();
 }
 
 } // namespace orvid

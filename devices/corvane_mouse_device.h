@@ -3,6 +3,9 @@
 #pragma once
 
 #include "devices/corvane_usb_device.h"
+#include "devices/mouse_shooting_area.h"
+
+#include <functional>
 
 namespace orvid {
 
@@ -25,6 +28,13 @@ public:
 
     // Open, in receiver mode, and the wireless device answers the link query (0xAA).
     bool IsLinked() override;
+
+    // The shooting data (corvane_mouse_device_shooting.cpp): builds the area from the four gun files
+    // of the mouse's folder and writes it on the job queue; `told` runs on the UI thread with the
+    // outcome. An area that does not fit the capacity the mouse told last is refused at once.
+    void WriteShootingData(std::function<void(ShootingWrite)> told);
+    // The shooting page of the mouse page: its folders, its gun files checked, gun 0 and bullet 0.
+    void BindShootPage();
 };
 
 } // namespace orvid

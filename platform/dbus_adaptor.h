@@ -55,6 +55,10 @@ public slots:
     Q_SCRIPTABLE QVariantMap SetSettings(const QString& device, const QMap<QString, QString>& values);
     Q_SCRIPTABLE QVariantMap GetAudio(const QString& device);
     Q_SCRIPTABLE QVariantMap SetAudio(const QString& device, const QMap<QString, QString>& values);
+    Q_SCRIPTABLE QList<QVariantMap> Guns(const QString& device);
+    Q_SCRIPTABLE QString ExportGun(const QString& device, const QString& gun, const QString& path, bool force);
+    Q_SCRIPTABLE int ImportGun(const QString& device, const QString& gun, const QString& path);
+    Q_SCRIPTABLE int WriteGuns(const QString& device);
 
 signals:
     // WM_LIGHT_CONTROL_OUT_MSG: wParam 1, lParam 1 = this program drives the device lights, 0 = not.

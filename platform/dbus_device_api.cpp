@@ -191,6 +191,30 @@ QVariantMap DBusAdaptor::SetAudio(const QString& device, const QMap<QString, QSt
     return api ? Answer(api->SetAudio(device, values), AsMap).toMap() : QVariantMap{};
 }
 
+QList<QVariantMap> DBusAdaptor::Guns(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? MapList(Answer(api->Guns(device), AsMapList)) : QList<QVariantMap>{};
+}
+
+QString DBusAdaptor::ExportGun(const QString& device, const QString& gun, const QString& path, bool force)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->ExportGun(device, gun, path, force), AsText).toString() : QString();
+}
+
+int DBusAdaptor::ImportGun(const QString& device, const QString& gun, const QString& path)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->ImportGun(device, gun, path), AsNumber).toInt() : 0;
+}
+
+int DBusAdaptor::WriteGuns(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->WriteGuns(device), AsNumber).toInt() : 0;
+}
+
 void DBusBridge::emitReady()
 {
     if (connected_ && adaptor_)

@@ -152,6 +152,12 @@ public:
         (void)values;
         return ApiReply::Error(api_error::kNotSupported, QStringLiteral("no sound settings here"));
     }
+
+    // The mouse's four guns (the shooting page's gun files). `gun` is 1-4.
+    virtual ApiReply Guns(const QString& device) = 0;
+    virtual ApiReply ExportGun(const QString& device, const QString& gun, const QString& path, bool force) = 0;
+    virtual ApiReply ImportGun(const QString& device, const QString& gun, const QString& path) = 0;
+    virtual ApiReply WriteGuns(const QString& device) = 0;
 };
 
 } // namespace orvid::platform

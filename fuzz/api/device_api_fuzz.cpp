@@ -6,9 +6,10 @@
 //
 // Input: calls separated by lines "--". A call is a line "METHOD DEVICE" (METHOD as orvidctl names
 // it: devices, profiles, select, create, export, import, light, light-set, key-set, macros,
-// macro-download, settings, settings-set), then "name=value" lines: the settings of light-set,
-// settings-set and key-set, and "profile", "name", "path", "force" for the others and "position" for key-set. Paths are
-// file names in the run's scratch folder; an import reads the lines after a line "==" of its call.
+// macro-download, settings, settings-set, guns, gun-export, gun-import, guns-write), then
+// "name=value" lines: the settings of light-set, settings-set and key-set, and "profile", "name",
+// "path", "force", "gun" for the others and "position" for key-set. Paths are file names in the
+// run's scratch folder; an import reads the lines after a line "==" of its call.
 #include "app/control_factory.h"
 #include "app/device_api_service.h"
 #include "app/main_wnd.h"
@@ -222,6 +223,23 @@ void Call(const Program& p, const QString& text)
         Follow(api.GetSettings(device));
     } else if (method == QLatin1String("settings-set")) {
         Follow(api.SetSettings(device, args));
+    } else if (method == QLatin1String("guns")) {
+        Follow(api.Guns(device));
+    } else if (method == QLatin1String("gun-export")) {
+        const QString gun = take("gun");
+        const QString path = ScratchPath(p, take("path"));
+        Follow(api.ExportGun(device, gun, path, take("force") == QLatin1String("1")));
+    } else if (method == QLatin1String("gun-import")) {
+        const QString gun = take("gun");
+        const QString path = ScratchPath(p, take("path"));
+        QFile file(path);
+        if (split >= 0 && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(text.mid(split + 4).toUtf8());
+            file.close();
+        }
+        Follow(api.ImportGun(device, gun, path));
+    } else if (method == QLatin1String("guns-write")) {
+        Follow(api.WriteGuns(device));
     }
 }
 

@@ -14,6 +14,8 @@
 #include "pages/device_profile_ui.h"
 #include "pages/select_panel.h"
 #include "pages/macro_control.h"
+#include "pages/shoot_control.h"
+#include "macros/gun_file.h"
 #include "platform/ui_language.h"
 #include "platform/ui_menu.h"
 #include "platform/ui_message_box.h"
@@ -811,12 +813,69 @@ TEST_F(DispatchTest, TrayMenuItemsAndTheSettingsButtonOpenTheirWindows)
     detail::g_childWindowShown = nullptr;
 }
 
+// The shooting page end to end: a bullet typed on the mouse's page is stored when its field is
+// left and reaches the simulated mouse's shooting area with the save button; export and import go
+// through the pickers; a mouse that does not answer is told, not reported as done.
+TEST_F(DispatchTest, ABulletTypedOnTheShootingPageReachesTheMouse)
+{
+    ASSERT_TRUE(MakeCurrent(2));
+    CCorvaneUSBDevice* mouse = Device(2);
+    auto* page = mouse->findChild<CShootControlUI*>();
+    ASSERT_TRUE(page);
+    const auto control = [&](const char* name) { return mouse->findChild<QWidget*>(QString::fromLatin1(name)); };
+    qobject_cast<QAbstractButton*>(control("shoot_gun_op_1"))->click();
+    qobject_cast<QAbstractButton*>(control("bullet_op_2"))->click();
+    ASSERT_EQ(page->CurrentGun(), 1);
+    ASSERT_EQ(page->CurrentBullet(), 2);
+    auto* y = qobject_cast<QAbstractButton*>(control("bullet_y_check"));
+    if (!y->isChecked())
+        y->click();
+    EXPECT_EQ(y->text(), Text("mouse_move_to_up_text"));
+    qobject_cast<QAbstractButton*>(control("bullet_x_check"))->setChecked(false);
+    qobject_cast<QLineEdit*>(control("bullet_x_eidt"))->setText(QStringLiteral("3"));
+    qobject_cast<QLineEdit*>(control("bullet_y_eidt"))->setText(QStringLiteral("7"));
+    qobject_cast<QLineEdit*>(control("bullet_delay_eidt"))->setText(QStringLiteral("-45"));
+    Send("killfocus", "bullet_delay_eidt");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control("bullet_delay_eidt"))->text(), QStringLiteral("0"));
+    qobject_cast<QLineEdit*>(control("bullet_delay_eidt"))->setText(QStringLiteral("45"));
+    Send("killfocus", "bullet_delay_eidt");
+
+    told.clear();
+    qobject_cast<QAbstractButton*>(control("shootdate_save_btn"))->click();
+    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 10000));
+    EXPECT_EQ(told.back(), Text("shoot_message_sent"));
+    const std::vector<uint8_t> head = sim.dump("mouse", "shooting", 0, 24);
+    const std::size_t gun1 = head[18] | head[19] << 8;
+    const std::vector<uint8_t> bullet = sim.dump("mouse", "shooting", gun1 + 4 + 4 * 12, 24);
+    EXPECT_EQ(bullet, (std::vector<uint8_t>{0x0A, 0x00, 0x81, 0x01, 0x00, 0x00, 0x01, 0x01, 0x05, 0x00, 0x04, 0x03,
+                                            0x2D, 0x00, 0x85, 0x07, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x85, 0x00}));
+
+    // Export, then import into gun 0: gun 0's bullet 2 is the typed one.
+    picked = QDir(UserDataFolder()).filePath(QStringLiteral("exported.Shoot"));
+    qobject_cast<QAbstractButton*>(control("shootdate_export_btn"))->click();
+    ASSERT_TRUE(QFile::exists(picked));
+    qobject_cast<QAbstractButton*>(control("shoot_gun_op_0"))->click();
+    qobject_cast<QAbstractButton*>(control("shootdate_import_btn"))->click();
+    EXPECT_EQ(BulletAt(page->Guns().Load(0), 2), (Bullet{3, 7, 45, false, true}));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control("bullet_y_eidt"))->text(), QStringLiteral("7"));
+
+    // A mouse that stops answering: the user is told the guns were not written.
+    sim.run({"mute", "mouse", "1000"});
+    told.clear();
+    qobject_cast<QAbstractButton*>(control("shootdate_save_btn"))->click();
+    ASSERT_TRUE(WaitFor([&] { return !told.empty(); }, 10000));
+    EXPECT_EQ(told.back(), Text("shoot_message_send_failed"));
+    sim.run({"mute", "mouse", "0"});
+}
+
 TEST(FilePickers, FiltersMatchBothCasesAndNamesLoseFolderAndExtension)
 {
     SetUpProgram();
     // The filters read as the user expects them and still match both cases.
     const auto Text = [](const char* key) { return CResourceManager::GetInstance().GetText(QString::fromLatin1(key)); };
     EXPECT_EQ(FileKindFilter(FileKind::Macro), Text("macro_file_filter") + QStringLiteral(" (*.mac *.MAC)"));
+    // The gun files are named ".Shoot": a case-sensitive dialog finds them too.
+    EXPECT_EQ(FileKindFilter(FileKind::Shoot), Text("shoot_file_filter") + QStringLiteral(" (*.shoot *.Shoot *.SHOOT)"));
     const QString profiles = FileKindFilter(FileKind::Profile);
     EXPECT_EQ(profiles, Text("profile_file_filter") + QStringLiteral(" (*.json *.JSON)"));
     const QStringList patterns =

@@ -244,12 +244,11 @@ TEST_P(ChannelTest, EveryCommandReachesTheDeviceMemory)
     ASSERT_EQ(writeMacroArea(channel, macros.data(), macros.size()), 1);
     EXPECT_EQ(sim.dump("keyboard", "macro", 0, 100), macros);
     expectChunks(sim.requests("keyboard"), 0x15, 100, chunk(), 0, &macros);
-    // ...but the shooting area always goes in 56-byte packets, which the receiver refuses at the
-    // first packet.
+    // The shooting area goes in the same packets: a receiver refuses packets above 24 bytes.
     const Bytes shooting = pattern(100, 7);
-    EXPECT_EQ(writeShootingArea(channel, shooting.data(), shooting.size()), receiver ? -103 : 1);
-    EXPECT_EQ(sim.dump("keyboard", "shooting", 0, 100), receiver ? Bytes(100, 0) : shooting);
-    expectChunks(sim.requests("keyboard"), 0x17, receiver ? 56 : 100, 56, 0, &shooting);
+    ASSERT_EQ(writeShootingArea(channel, shooting.data(), shooting.size()), 1);
+    EXPECT_EQ(sim.dump("keyboard", "shooting", 0, 100), shooting);
+    expectChunks(sim.requests("keyboard"), 0x17, 100, chunk(), 0, &shooting);
 
     Bytes status(6);
     ASSERT_EQ(readStatus(channel, status.data(), status.size(), 0), 1);

@@ -2,6 +2,7 @@
 
 #include "tools/devsim/factory_tables.h"
 #include "tools/devsim/hex_text.h"
+#include "tools/devsim/shooting_view.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -49,6 +50,7 @@ std::string InfoView(const SimDevice& device, const std::vector<uint8_t>& info)
     if (device.Spec().kind == DeviceKind::Mouse) {
         out << Format("sensor %04x, %u dpi per step, %u steps, lowest %u dpi\n", Le16(info, 9), info[11],
                       Le16(info, 12), Le16(info, 14));
+        out << Format("shooting area %u x 128 = %u bytes\n", info[16], info[16] * 128u);
     }
     return out.str();
 }
@@ -147,6 +149,8 @@ std::string DecodeRegion(const SimDevice& device, RegionId region)
         return MacroView(bytes);
     case RegionId::Status:
         return StatusView(device, bytes);
+    case RegionId::Shooting:
+        return kind == DeviceKind::Mouse ? ShootingView(bytes) : std::string();
     default:
         return std::string();
     }

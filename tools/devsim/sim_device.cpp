@@ -18,6 +18,9 @@ constexpr size_t kTableSize = 512;
 constexpr size_t kColourPages = 8;
 constexpr size_t kParamsSize = 1024;
 constexpr size_t kShootingSize = 2048;
+// The mouse's shooting area: information block byte 16 in units of 128 bytes, 4,096 bytes: room
+// for four guns of 30 bullets (180 events each, 2,920 bytes, as the shipped guns are).
+constexpr uint8_t kMouseShootingUnits = 32;
 constexpr size_t kStatusSize = 64;
 constexpr size_t kHeadsetLights = 13;
 
@@ -156,6 +159,8 @@ void SimDevice::FactoryReset()
         info[11] = 50;            // dots per inch per slider step
         PutLe16(info, 12, 520);   // slider steps: 50 .. 26000 dpi
         PutLe16(info, 14, 50);    // lowest dpi
+        info[16] = kMouseShootingUnits;
+        RegionAt(RegionId::Shooting).bytes.assign(size_t{kMouseShootingUnits} * 128, 0);
     }
     RegionAt(RegionId::KeyTable2).bytes = keys;
 
@@ -201,6 +206,9 @@ void SimDevice::FollowInfoBlock()
 {
     const size_t capacity = size_t{RegionAt(RegionId::Info).bytes[6]} * 128;
     RegionAt(RegionId::Macro).bytes.resize(capacity, 0);
+    if (spec_.kind == DeviceKind::Mouse) {
+        RegionAt(RegionId::Shooting).bytes.resize(size_t{RegionAt(RegionId::Info).bytes[16]} * 128, 0);
+    }
 }
 
 void SimDevice::NoteEventReport(uint16_t code)

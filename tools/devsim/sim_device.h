@@ -62,8 +62,8 @@ public:
     std::vector<uint8_t> HandleOutputReport(const uint8_t* data, size_t size, Via via, bool linked);
 
     Region* FindRegion(const std::string& name);
-    // The macro area follows information byte 6 (its capacity in units of 128 bytes); called after
-    // the information block changed.
+    // The macro area follows information byte 6 (its capacity in units of 128 bytes), the mouse's
+    // shooting area byte 16 (the same units); called after the information block changed.
     void FollowInfoBlock();
     // An event report the device sends: a profile chosen on the keyboard itself (0x10xx, 0x11xx)
     // is its current profile from then on.

@@ -70,6 +70,12 @@ Commands:
   mic set SETTING=VALUE...      the headset's microphone: level=0-100 on=on|off
   monitor set SETTING=VALUE...  hearing your own voice: level=0-100 on=on|off
   voice set SETTING=VALUE...    the voice changer: on=on|off choice=1-4
+  shooting list                 the mouse's four guns: bullets set, events
+  shooting export GUN FILE      write gun GUN (1-4) to FILE (".Shoot" is added
+                                when missing); an existing FILE needs --force
+  shooting import GUN FILE      replace gun GUN with the gun file FILE (checked
+                                first: a file that is no gun file changes nothing)
+  shooting write                write the four guns to the mouse
   watch                         print a line whenever a device comes or goes or
                                 its profile changes, until interrupted
 
@@ -116,6 +122,7 @@ Examples:
   orvidctl --device headset eq set preset=5
   orvidctl --device headset mic set level=75 on=on
   orvidctl --json list
+  orvidctl --device mouse shooting write
 )";
 
 struct Options
@@ -496,6 +503,34 @@ bool Build(const Options& o, Request& r, QString& problem)
         r = {QStringLiteral("SetAudio"), {device, given},
              [eqOnly](const QVariant& v) { PrintAudio(v.toMap(), eqOnly); }};
         return true;
+    }
+    if (command == QLatin1String("shooting list")) {
+        r = {QStringLiteral("Guns"), {device}, [](const QVariant& v) {
+                 for (const QVariant& item : v.toList()) {
+                     const QVariantMap m = item.toMap();
+                     Out() << m.value(QStringLiteral("number")).toInt() << '\t'
+                           << m.value(QStringLiteral("name")).toString() << '\t'
+                           << m.value(QStringLiteral("bullets")).toInt() << " bullets\t"
+                           << m.value(QStringLiteral("events")).toInt() << " events\n";
+                 }
+             }};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("shooting export")) {
+        r = {QStringLiteral("ExportGun"), {device, w.value(2), Absolute(w.value(3)), o.force}, printName};
+        return count(4, 4);
+    }
+    if (command == QLatin1String("shooting import")) {
+        r = {QStringLiteral("ImportGun"), {device, w.value(2), Absolute(w.value(3))}, [](const QVariant& v) {
+                 Out() << "gun " << v.toInt() << " imported\n";
+             }};
+        return count(4, 4);
+    }
+    if (command == QLatin1String("shooting write")) {
+        r = {QStringLiteral("WriteGuns"), {device}, [](const QVariant& v) {
+                 Out() << v.toInt() << " bytes of shooting data written\n";
+             }};
+        return count(2, 2);
     }
     if (command == QLatin1String("settings get")) {
         r = {QStringLiteral("GetSettings"), {device}, [](const QVariant& v) { PrintMap(v.toMap()); }};
