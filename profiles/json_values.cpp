@@ -1,6 +1,7 @@
 #include "profiles/json_values.h"
 
 #include "platform/trace.h"
+#include "profiles/json_numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,31 +34,10 @@ std::int64_t JsonToInt(const Json::Value& value)
 std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t low, std::int64_t high,
                                        const char* what)
 {
-    bool whole = false;
-    std::int64_t number = 0;
-    switch (value.type()) {
-    case Json::nullValue:
+    if (value.isNull()) {
         return std::nullopt;
-    case Json::intValue:
-        whole = true;
-        number = value.asInt64();
-        break;
-    case Json::uintValue:
-        // Above 2^63 - 1 no range of a stored value reaches.
-        whole = value.asUInt64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        number = whole ? static_cast<std::int64_t>(value.asUInt64()) : 0;
-        break;
-    case Json::realValue: {
-        const double d = value.asDouble();
-        whole = std::isfinite(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0 &&
-                std::trunc(d) == d;
-        number = whole ? static_cast<std::int64_t>(d) : 0;
-        break;
     }
-    default:
-        break;
-    }
-    if (whole && number >= low && number <= high) {
+    if (const std::optional<std::int64_t> number = JsonWholeNumber(value, low, high)) {
         return number;
     }
     if (what == nullptr) {
@@ -74,18 +54,7 @@ std::optional<std::int64_t> CheckedInt(const Json::Value& value, std::int64_t lo
 
 bool JsonToBool(const Json::Value& value)
 {
-    switch (value.type()) {
-    case Json::intValue:
-        return value.asInt64() != 0;
-    case Json::uintValue:
-        return value.asUInt64() != 0;
-    case Json::realValue:
-        return value.asDouble() != 0.0;
-    case Json::booleanValue:
-        return value.asBool();
-    default:
-        return false;
-    }
+    return JsonFlag(value);
 }
 
 std::string JsonToText(const Json::Value& value)

@@ -16,6 +16,7 @@
 // new colour at every tick of the light clock, is measured over the same seconds too
 // ("repaint_ref_pct"): "ratio_to_repaint_ref" is the program's figure against it, which holds still
 // where the machine's speed does not (the same program measured 2.3 % and 5 % an hour apart here).
+#include "profiles/json_numbers.h"
 #include "tools/devsim/control_client.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ public:
             return;
         m_started = true;
         for (const char* device : {"keyboard", "mouse"}) {
-            if (!orvid::devsim::SendControl(m_folder, {"plug", device})["ok"].asBool())
+            if (!orvid::JsonFlag(orvid::devsim::SendControl(m_folder, {"plug", device})["ok"]))
                 return;
         }
         m_ready = true;

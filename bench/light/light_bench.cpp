@@ -18,6 +18,7 @@
 #include "pages/select_panel.h"
 #include "platform/ui_timers.h"
 #include "profiles/data_folders.h"
+#include "profiles/json_numbers.h"
 #include "tools/devsim/control_client.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -238,7 +240,8 @@ uint64_t SimFrames(const std::string& folder)
     const Json::Value reply = devsim::SendControl(folder, {"status"});
     for (const Json::Value& d : reply["data"]["devices"]) {
         if (d["name"].asString() == "keyboard") {
-            return d["light_frames"].asUInt64();
+            return static_cast<uint64_t>(
+                orvid::JsonWholeNumber(d["light_frames"], 0, std::numeric_limits<std::int64_t>::max()).value_or(0));
         }
     }
     return 0;

@@ -20,6 +20,7 @@
 #include "platform/tone_player.h"
 #include "platform/ui_builder.h"
 #include "profiles/data_folders.h"
+#include "profiles/json_numbers.h"
 #include "tests/audio/pulse_server.h"
 #include "tools/devsim/control_client.h"
 
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -107,7 +109,8 @@ public:
             const std::size_t address = std::size_t(byteAt(5)) | std::size_t(byteAt(6)) << 8;
             if (address + length > frame_.size() || hex.size() < 3 * (8 + length) - 1)
                 continue;
-            const Clock::time_point at(std::chrono::microseconds(e["at_us"].asInt64()));
+            const Clock::time_point at(std::chrono::microseconds(
+                orvid::JsonWholeNumber(e["at_us"], 0, std::numeric_limits<std::int64_t>::max()).value_or(0)));
             if (address == 0)
                 started_ = at;
             for (std::size_t i = 0; i < length; ++i)

@@ -10,6 +10,7 @@
 #include "device_io/hid_interface.h"
 #include "device_io/hid_path.h"
 #include "platform/hid_presence.h"
+#include "profiles/json_numbers.h"
 #include "tools/devsim/control_client.h"
 
 #include <benchmark/benchmark.h>
@@ -81,7 +82,7 @@ private:
                                                                       {"plug", "mouse"},
                                                                       {"plug", "mouse", "--receiver"},
                                                                       {"plug", "mousepad"}}) {
-            if (!orvid::devsim::SendControl(m_folder, plug)["ok"].asBool())
+            if (!orvid::JsonFlag(orvid::devsim::SendControl(m_folder, plug)["ok"]))
                 return;
         }
         m_ready = true;

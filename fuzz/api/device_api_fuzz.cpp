@@ -16,6 +16,7 @@
 #include "fuzz/scratch_folder.h"
 #include "platform/ui_builder.h"
 #include "profiles/data_folders.h"
+#include "profiles/json_numbers.h"
 #include "tools/devsim/control_client.h"
 #include "tools/devsim/sim_server.h"
 
@@ -84,12 +85,12 @@ Program& Start()
             server->Run();
         }).detach();
         for (int tries = 0; tries < 500; ++tries) {
-            if (devsim::SendControl(simFolder, {"plug", "keyboard"})["ok"].asBool()) {
+            if (JsonFlag(devsim::SendControl(simFolder, {"plug", "keyboard"})["ok"])) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (!devsim::SendControl(simFolder, {"plug", "mouse"})["ok"].asBool()) {
+        if (!JsonFlag(devsim::SendControl(simFolder, {"plug", "mouse"})["ok"])) {
             std::abort();
         }
 

@@ -107,25 +107,27 @@ TEST(StoredValues, ProfileListSelectionOfAnyFormStartsOnTheFirstProfile)
     }
 }
 
-// No accessor of jsoncpp that throws on a value of the wrong type or range is called by the program:
-// numbers from files go through CheckedInt (or JsonToInt and its kin), which look at the type first.
+// No accessor of jsoncpp that throws on a value of the wrong type or range is called by the program,
+// the simulator, the benchmarks or the fuzz targets: numbers from files and from other programs' messages go through
+// CheckedInt (or JsonToInt and its kin, or json_numbers.h outside the program), which look at the
+// type first.
 TEST(StoredValues, NoThrowingJsonAccessorInTheProgramsSources)
 {
     const char* src = std::getenv("ORVID_SOURCE_DIR");
     ASSERT_NE(src, nullptr);
     static const QRegularExpression accessor(
         QStringLiteral(R"(\.\s*as(Int|UInt|Int64|UInt64|LargestInt|LargestUInt|Double|Float|Bool)\s*\()"));
-    const QString readers = QStringLiteral("profiles/json_values.cpp");
+    const QStringList readers = {QStringLiteral("profiles/json_values.cpp"), QStringLiteral("profiles/json_numbers.h")};
     QStringList found;
     for (const char* folder : {"app", "devices", "device_io", "profiles", "pages", "input_audio", "platform",
-                               "macros"}) {
+                               "macros", "tools", "bench", "fuzz"}) {
         QDirIterator it(QDir(QString::fromUtf8(src)).filePath(QString::fromUtf8(folder)),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = QDir(QString::fromUtf8(src)).relativeFilePath(path);
-            if (relative == readers)
+            if (readers.contains(relative))
                 continue;
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();

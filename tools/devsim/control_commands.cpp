@@ -5,6 +5,8 @@
 #include "tools/devsim/report_descriptors.h"
 #include "tools/devsim/sim_server.h"
 
+#include "profiles/json_numbers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -160,7 +162,7 @@ Json::Value SimServer::HandleControl(const std::vector<std::string>& args)
         Json::Value reply = Event(
             *state, {kEventReportId, static_cast<uint8_t>(*code & 0xFF), static_cast<uint8_t>(*code >> 8)},
             rest);
-        if (reply["ok"].asBool()) {
+        if (JsonFlag(reply["ok"])) {
             state->device->NoteEventReport(static_cast<uint16_t>(*code));
         }
         return reply;

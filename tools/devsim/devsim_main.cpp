@@ -3,6 +3,8 @@
 #include "tools/devsim/keyboard_picture.h"
 #include "tools/devsim/sim_server.h"
 
+#include "profiles/json_numbers.h"
+
 #include <json/writer.h>
 
 #include <cstdio>
@@ -17,6 +19,12 @@
 #include <vector>
 
 namespace {
+
+// A text member of the simulator's answer; "" when it is not text.
+std::string TextOf(const Json::Value& value)
+{
+    return value.isString() ? value.asString() : std::string();
+}
 
 constexpr const char* kHelp = R"(usage: orvid-devsim start DIR [--foreground] [--timing off|full-speed]
        orvid-devsim [-d DIR] [--json] COMMAND [ARGS...]
@@ -183,9 +191,9 @@ int main(int argc, char** argv)
         }
     }
     const Json::Value reply = orvid::devsim::SendControl(folder, command);
-    if (!reply["ok"].asBool()) {
-        std::fprintf(stderr, "orvid-devsim: %s\n", reply["error"].asString().c_str());
-        return reply["usage"].asBool() ? 2 : 1;
+    if (!orvid::JsonFlag(reply["ok"])) {
+        std::fprintf(stderr, "orvid-devsim: %s\n", TextOf(reply["error"]).c_str());
+        return orvid::JsonFlag(reply["usage"]) ? 2 : 1;
     }
     if (!pngPath.empty()) {
         if (!orvid::devsim::WritePicturePng(reply["data"], pngPath)) {
@@ -199,7 +207,7 @@ int main(int argc, char** argv)
         writer["indentation"] = "  ";
         std::cout << Json::writeString(writer, reply["data"]) << "\n";
     } else {
-        std::string text = reply["text"].asString();
+        std::string text = TextOf(reply["text"]);
         if (!text.empty() && text.back() != '\n') {
             text += '\n';
         }

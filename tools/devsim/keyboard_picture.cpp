@@ -3,6 +3,8 @@
 #include "tools/devsim/factory_tables.h"
 #include "tools/devsim/sim_device.h"
 
+#include "profiles/json_numbers.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@ namespace orvid::devsim {
 namespace {
 
 constexpr int kPixelsPerUnit = 32;
+// No keyboard is wider or deeper than this many key units.
+constexpr double kMaxUnits = 64.0;
 constexpr int kBorder = 12;
 constexpr uint8_t kCase[3] = {0x1B, 0x1D, 0x22};     // the keyboard's case
 constexpr uint8_t kUnlitCap[3] = {0x33, 0x36, 0x3D}; // a key whose light is off
@@ -116,18 +120,28 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     PutBig32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
+// A key's place or size in key units, as the simulator's dump gives it; anything that is not a
+// number within a keyboard's reach counts as 0.
+double Units(const Json::Value& key, const char* member)
+{
+    return key.isObject() ? JsonNumberIn(key[member], 0.0, kMaxUnits).value_or(0.0) : 0.0;
+}
+
 } // namespace
 
 bool WritePicturePng(const Json::Value& data, const std::string& path)
 {
+    if (!data.isObject() || !data["keys"].isArray()) {
+        return false;
+    }
     const Json::Value& keys = data["keys"];
-    if (!keys.isArray()) {
+    if (keys.empty()) {
         return false;
     }
     double right = 0, bottom = 0;
     for (const Json::Value& k : keys) {
-        right = std::max(right, k["x"].asDouble() + k["w"].asDouble());
-        bottom = std::max(bottom, k["y"].asDouble() + k["h"].asDouble());
+        right = std::max(right, Units(k, "x") + Units(k, "w"));
+        bottom = std::max(bottom, Units(k, "y") + Units(k, "h"));
     }
     const int width = int(std::ceil(right * kPixelsPerUnit)) + 2 * kBorder;
     const int height = int(std::ceil(bottom * kPixelsPerUnit)) + 2 * kBorder;
@@ -140,19 +154,19 @@ bool WritePicturePng(const Json::Value& data, const std::string& path)
     }
     for (const Json::Value& k : keys) {
         uint8_t colour[3] = {kUnlitCap[0], kUnlitCap[1], kUnlitCap[2]};
-        const std::string rgb = k["rgb"].asString();
+        const std::string rgb = k.isObject() && k["rgb"].isString() ? k["rgb"].asString() : std::string();
         unsigned r = 0, g = 0, b = 0;
         if (rgb.size() == 6 && std::sscanf(rgb.c_str(), "%2x%2x%2x", &r, &g, &b) == 3 && (r | g | b) != 0) {
             colour[0] = uint8_t(r);
             colour[1] = uint8_t(g);
             colour[2] = uint8_t(b);
         }
-        const int x0 = kBorder + int(std::lround(k["x"].asDouble() * kPixelsPerUnit)) + 2;
-        const int y0 = kBorder + int(std::lround(k["y"].asDouble() * kPixelsPerUnit)) + 2;
+        const int x0 = kBorder + int(std::lround(Units(k, "x") * kPixelsPerUnit)) + 2;
+        const int y0 = kBorder + int(std::lround(Units(k, "y") * kPixelsPerUnit)) + 2;
         const int x1 =
-            kBorder + int(std::lround((k["x"].asDouble() + k["w"].asDouble()) * kPixelsPerUnit)) - 2;
+            kBorder + int(std::lround((Units(k, "x") + Units(k, "w")) * kPixelsPerUnit)) - 2;
         const int y1 =
-            kBorder + int(std::lround((k["y"].asDouble() + k["h"].asDouble()) * kPixelsPerUnit)) - 2;
+            kBorder + int(std::lround((Units(k, "y") + Units(k, "h")) * kPixelsPerUnit)) - 2;
         for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
             for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
                 std::copy(colour, colour + 3, pixels.begin() + long(size_t(y) * stride + 1 + size_t(x) * 3));
