@@ -105,7 +105,7 @@ Json::Value CBasicProfiledata::LoadInto(const QString& path, Json::Value* sectio
         platform::tracef("unusable profile kept as %s\n", backup.toUtf8().constData());
     }
     QString error;
-    RecordWrite(m_json.WriteJsonFile(path, document, &error), error);
+    RecordWrite(WriteStoredProfile(m_json, path, std::move(document), &error), error);
     return *section;
 }
 
@@ -127,7 +127,7 @@ bool CBasicProfiledata::SaveSection(const Json::Value& section, const QString& p
     Json::Value document = loaded.document.isObject() ? loaded.document : Json::Value(Json::objectValue);
     ArrayElement(ArrayMember(document, "Device"), m_deviceIndex) = section;
     QString error;
-    return RecordWrite(m_json.WriteJsonFile(path, document, &error), error);
+    return RecordWrite(WriteStoredProfile(m_json, path, std::move(document), &error), error);
 }
 
 bool CBasicProfiledata::SaveOtherSection(const QString& path)
@@ -138,7 +138,7 @@ bool CBasicProfiledata::SaveOtherSection(const QString& path)
 bool CBasicProfiledata::WriteDocument(const Json::Value& document, const QString& path)
 {
     QString error;
-    return RecordWrite(m_json.WriteJsonFile(path, document, &error), error);
+    return RecordWrite(WriteStoredProfile(m_json, path, document, &error), error);
 }
 
 LightInfo CBasicProfiledata::GetLightInfo()

@@ -472,7 +472,11 @@ std::string JsonFileHelper::StyledText(const Json::Value& value)
 
 bool JsonFileHelper::WriteJsonFile(const QString& path, const Json::Value& value, QString* error) const
 {
-    const std::string text = StyledText(value);
+    return WriteStyledText(path, StyledText(value), error);
+}
+
+bool JsonFileHelper::WriteStyledText(const QString& path, const std::string& text, QString* error) const
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error) {

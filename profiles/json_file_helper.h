@@ -43,6 +43,8 @@ public:
     // caller must look at the result: a save the user started tells the user when it failed.
     [[nodiscard]] bool WriteJsonFile(const QString& path, const Json::Value& value,
                                      QString* error = nullptr) const;
+    // The same for a text StyledText made already.
+    [[nodiscard]] bool WriteStyledText(const QString& path, const std::string& text, QString* error = nullptr) const;
 
     // A name made of the local time, "%d_%02d_%02d_%02d_%02d_%02d_%03d" of year, month, day, hour,
     // minute, second and millisecond, used as the identity of profiles and macros. No two calls in

@@ -1,6 +1,8 @@
 #include "profiles/profile_document.h"
 
 #include "platform/file_read.h"
+#include "platform/trace.h"
+#include "profiles/profile_schema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,6 +113,30 @@ ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString&
         }
     }
     return result;
+}
+
+bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value document, QString* error)
+{
+    bool leftOut = false;
+    const std::string text = StoredProfileText(&document, kMaxProfileBytes, &leftOut);
+    if (text.empty()) {
+        if (error) {
+            *error = QStringLiteral("%1 would be larger than %2 bytes").arg(path).arg(kMaxProfileBytes);
+        }
+        return false;
+    }
+    if (leftOut) {
+        platform::tracef("members the program does not read were left out of %s: it would have grown beyond "
+                         "what an import accepts\n",
+                         path.toUtf8().constData());
+        if (QFileInfo::exists(path) && KeepBackupCopy(path).isEmpty()) {
+            if (error) {
+                *error = QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path);
+            }
+            return false;
+        }
+    }
+    return helper.WriteStyledText(path, text, error);
 }
 
 Json::Value ReadJsonForUpdate(const JsonFileHelper& helper, const QString& path, bool* mayWrite)

@@ -29,6 +29,13 @@ struct ProfileDocument
 ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString& path,
                                     Json::ArrayIndex deviceIndex);
 
+// Writes a profile document as the program stores it: never larger, nor nested deeper, than a
+// profile an import accepts. What has to be left out for that is only what the program does not
+// read (see StoredProfileText); when something is, the file about to be replaced is kept as ".bak"
+// first, and without that copy nothing is written. `error` says why a write failed.
+[[nodiscard]] bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value document,
+                                      QString* error = nullptr);
+
 // Reads any JSON file that is about to be changed and written back (a profile list, a macro index,
 // a settings file). When the file exists but cannot be used (unreadable or not JSON), its bytes
 // are kept as ".bak" first and null comes back; `mayWrite` is false when that copy could not be

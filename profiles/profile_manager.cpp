@@ -145,7 +145,7 @@ ProfileOutcome ProfileManager::WriteProfile(const std::string& id, const Json::V
                                             ProfileOutcome outcome)
 {
     const QString path = ProfilePath(id);
-    if (path.isEmpty() || !m_json.WriteJsonFile(path, document)) {
+    if (path.isEmpty() || !WriteStoredProfile(m_json, path, document)) {
         return Failed(ProfileResult::WriteFailed, path.isEmpty() ? m_folder : path);
     }
     return outcome;
@@ -366,7 +366,10 @@ ProfileOutcome ProfileManager::Export(int index, const QString& path)
     if (!document.isMember(kIdMember) || document[kIdMember].isNull()) {
         document[kIdMember] = entry.uuid;
     }
-    if (!m_json.WriteJsonFile(path, document)) {
+    // Written as it would be stored, so that the export is a profile that imports again.
+    bool leftOut = false;
+    const std::string text = StoredProfileText(&document, kMaxProfileBytes, &leftOut);
+    if (text.empty() || !m_json.WriteStyledText(path, text)) {
         return Failed(ProfileResult::WriteFailed, path);
     }
     outcome.index = index;

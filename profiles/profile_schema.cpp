@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace orvid {
 
@@ -144,7 +145,7 @@ constexpr Member kSectionMembers[] = {
 };
 constexpr Rule kSection = ObjectOf(kSectionMembers);
 constexpr Rule kSections = ListOf(kSection, 16);
-constexpr Member kDocumentMembers[] = {{"Device", &kSections}};
+constexpr Member kDocumentMembers[] = {{"profilename", &kText}, {"profileUUID", &kText}, {"Device", &kSections}};
 constexpr Rule kDocument = ObjectOf(kDocumentMembers);
 
 const char* ShapeName(Shape shape)
@@ -262,7 +263,125 @@ std::size_t StyledSizeAtLeast(const Json::Value& value, std::size_t depth, std::
     return size;
 }
 
+// A member (or list element) the program does not read, with where it sits.
+struct Unread
+{
+    Json::Value* parent; // an object, or an array whose element `index` it is
+    std::string name;
+    Json::ArrayIndex index = 0;
+    int depth = 0;       // 1 for a member of the document itself
+    std::size_t size = 0; // at least the bytes it takes written out
+};
+
+bool IsContainer(const Json::Value& value)
+{
+    return value.isObject() || value.isArray();
+}
+
+// Whether the readers take `value` for what `rule` describes (or as absent), as opposed to a
+// container they pass over.
+bool ReadAs(const Json::Value& value, const Rule& rule)
+{
+    switch (rule.shape) {
+    case Shape::Object:
+        return !value.isArray();
+    case Shape::List:
+        return !value.isObject();
+    default:
+        return !IsContainer(value);
+    }
+}
+
+void CollectUnread(Json::Value& value, const Rule& rule, int depth, std::vector<Unread>* unread)
+{
+    if (rule.shape == Shape::Object && value.isObject()) {
+        for (const std::string& name : value.getMemberNames()) {
+            Json::Value& child = value[name];
+            const Member* member = std::find_if(rule.members, rule.members + rule.memberCount,
+                                                [&](const Member& m) { return name == m.name; });
+            if (member != rule.members + rule.memberCount && ReadAs(child, *member->rule)) {
+                CollectUnread(child, *member->rule, depth + 1, unread);
+            } else if (member == rule.members + rule.memberCount || IsContainer(child)) {
+                unread->push_back(Unread{&value, name, 0, depth + 1, 0});
+            }
+        }
+    } else if (rule.shape == Shape::List && value.isArray()) {
+        for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+            Json::Value& element = value[i];
+            if (ReadAs(element, *rule.element)) {
+                CollectUnread(element, *rule.element, depth + 1, unread);
+            } else {
+                unread->push_back(Unread{&value, std::string(), i, depth + 1, 0});
+            }
+        }
+    }
+}
+
+Json::Value& ValueOf(const Unread& unread)
+{
+    return unread.parent->isObject() ? (*unread.parent)[unread.name] : (*unread.parent)[unread.index];
+}
+
+// A member goes; a list element becomes null, so that the elements after it keep their places.
+void LeaveOut(const Unread& unread)
+{
+    if (unread.parent->isObject()) {
+        unread.parent->removeMember(unread.name);
+    } else {
+        (*unread.parent)[unread.index] = Json::Value();
+    }
+}
+
 } // namespace
+
+std::string StoredProfileText(Json::Value* document, std::size_t limit, bool* leftOut)
+{
+    *leftOut = false;
+    std::string text;
+    // The usual profile: nothing to look for.
+    if (Nesting(*document, kMaxProfileNesting) <= kMaxProfileNesting) {
+        text = JsonFileHelper::StyledText(*document);
+        if (text.size() <= limit) {
+            return text;
+        }
+    }
+    std::vector<Unread> unread;
+    CollectUnread(*document, kDocument, 0, &unread);
+    std::vector<Unread> rest;
+    for (Unread& u : unread) {
+        if (u.depth + Nesting(ValueOf(u), kMaxProfileNesting) > kMaxProfileNesting) {
+            LeaveOut(u);
+            *leftOut = true;
+        } else {
+            rest.push_back(std::move(u));
+        }
+    }
+    if (*leftOut || text.empty()) {
+        text = JsonFileHelper::StyledText(*document);
+    }
+    if (text.size() <= limit) {
+        return text;
+    }
+    // Largest first, by the bytes each takes at least: leave out what must go by that count, then
+    // look at the text again.
+    for (Unread& u : rest) {
+        const std::size_t depth = static_cast<std::size_t>(u.depth);
+        u.size = StyledSizeAtLeast(ValueOf(u), depth, std::numeric_limits<std::size_t>::max()) + u.name.size() +
+                 3 * depth + 6;
+    }
+    std::sort(rest.begin(), rest.end(), [](const Unread& a, const Unread& b) { return a.size > b.size; });
+    std::size_t next = 0;
+    while (text.size() > limit && next < rest.size()) {
+        std::size_t over = text.size() - limit;
+        do {
+            over -= std::min(over, rest[next].size);
+            LeaveOut(rest[next++]);
+        } while (over > 0 && next < rest.size());
+        *leftOut = true;
+        text = JsonFileHelper::StyledText(*document);
+    }
+    return text.size() <= limit ? text : std::string();
+}
 
 bool FitsWhenStored(const Json::Value& document, std::size_t limit)
 {

@@ -2,6 +2,7 @@
 // never reads more than its limit, one backup per damage, and imports checked member by member.
 #include "platform/file_read.h"
 #include "profiles/basic_profiledata.h"
+#include "profiles/keyboard_profiledata.h"
 #include "profiles/profile_document.h"
 #include "profiles/profile_manager.h"
 #include "profiles/profile_schema.h"
@@ -238,5 +239,66 @@ TEST(ProfileSchema, BadKeyEntriesFallBackToEachKeysDefault)
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].current.Packed(), current[i]) << i;
         EXPECT_EQ(list[i].defaultAssignment.Packed(), factory[i]) << i;
+    }
+}
+
+// A stored profile the program rewrites stays one an import accepts: members it does not read are
+// not written out expanded (a deep one is left out, a shallow one too large goes), what it reads is
+// kept, and the file as it was is kept as ".bak".
+TEST(StoredFiles, ARewrittenProfileStaysOneAnImportAccepts)
+{
+    const char* src = std::getenv("ORVID_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    // 25 kB nested 250 deep: written styled as it was, over 9 MB.
+    const std::string deep =
+        ReadBytes(QString::fromUtf8(src) + QStringLiteral("/tests/data/profiles/deep-unknown-member.Json"));
+    ASSERT_FALSE(deep.empty());
+    // 1.3 MB nested 5 deep (an import would take it): written styled, some 8.5 MB.
+    std::string wide = R"({"profilename":"wide","profileUUID":"2026_01_02_03_04_05_007","Comment":"members the )"
+                       R"(program does not read stay when they fit","Device":[{"LightInfo":{"Light":4},"KeyList":[)"
+                       R"({"Assignment":2097193,"DefaultAssignment":2097193}],"History":[[0)";
+    for (int i = 1; i < 650000; ++i)
+        wide += ",0";
+    wide += "]]}]}";
+    struct Case
+    {
+        const char* what;
+        std::string stored;
+    } cases[] = {{"nested deep", deep}, {"too large", wide}};
+    for (const Case& c : cases) {
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + "/p.Json";
+        WriteBytes(path, c.stored);
+        CKeyboardProfiledata data;
+        data.SetProfilePath(path);
+        data.LoadProfile(path);
+        LightInfo light = data.GetLightInfo();
+        ASSERT_EQ(light.light, 4) << c.what;
+        light.light = 2;
+        data.SetLightInfo(light);
+        ASSERT_TRUE(data.Save()) << c.what;
+
+        const std::string written = ReadBytes(path);
+        EXPECT_LE(written.size(), static_cast<std::size_t>(ProfileManager::kMaxImportBytes)) << c.what;
+        Json::Value document;
+        ASSERT_TRUE(JsonFileHelper::ParseJsonText(written, &document)) << c.what;
+        EXPECT_EQ(ProfileSchemaProblem(document), "") << c.what;
+        const Json::Value& section = document["Device"][0];
+        EXPECT_FALSE(section.isMember("History")) << c.what;
+        EXPECT_EQ(section["LightInfo"]["Light"].asInt(), 2) << c.what;
+        EXPECT_EQ(section["KeyList"][0]["Assignment"].asInt(), 2097193) << c.what;
+        EXPECT_EQ(document["Comment"].asString(), "members the program does not read stay when they fit") << c.what;
+        EXPECT_EQ(ReadBytes(path + ".bak"), c.stored) << c.what;
+
+        // Saved again, nothing more goes and no second backup is made.
+        ASSERT_TRUE(data.Save()) << c.what;
+        EXPECT_EQ(ReadBytes(path), written) << c.what;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << c.what;
+
+        // And it imports again.
+        const QString folder = tmp.path() + "/profiles/";
+        QDir().mkpath(folder);
+        ProfileManager profiles(folder, path, 1);
+        EXPECT_TRUE(profiles.Import(path, QStringLiteral("again")).ok()) << c.what;
     }
 }
