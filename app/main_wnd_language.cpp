@@ -7,14 +7,12 @@
 #include "platform/ui_fonts.h"
 #include "platform/ui_language.h"
 #include "platform/ui_message_box.h"
-#include "profiles/data_folders.h"
-#include "profiles/json_file_helper.h"
-#include "profiles/json_values.h"
+#include "profiles/language_config.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <limits>
+#include <vector>
 
 namespace orvid {
 using namespace platform;
@@ -45,28 +43,12 @@ bool NeedsFontRebuild(int index)
     return index == -1 || index == 0 || index == 2 || index == 15;
 }
 
-Json::Value ReadLanguageConfig()
-{
-    return JsonFileHelper().ReadJsonFile(DefaultDataFolder() + QStringLiteral("Language.config"));
-}
-
 } // namespace
 
 int CMainWnd::ReadLanguageIndex() const
 {
     // A store without the value reads as 520, which matches no entry.
-    const std::uint32_t id = readLanguageId().value_or(520);
-    const Json::Value config = ReadLanguageConfig();
-    const Json::Value& list = config.isObject() ? config["Language"] : Json::Value::nullSingleton();
-    if (!list.isArray())
-        return 0;
-    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-        const Json::Value& id_value =
-            list[i].isObject() ? list[i]["Language_ID"] : Json::Value::nullSingleton();
-        if (CheckedInt(id_value, 0, std::numeric_limits<std::uint32_t>::max(), "Language_ID") == std::int64_t(id))
-            return static_cast<int>(i);
-    }
-    return 0;
+    return LanguageIndexOf(ReadProgramLanguages(), readLanguageId().value_or(520));
 }
 
 bool CMainWnd::SaveLanguageId(std::uint32_t id) const
@@ -82,25 +64,26 @@ void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
         RebuildFonts(QStringLiteral("Verdana Unicode MS"));
     languageIndex_ = index;
 
-    const Json::Value config = ReadLanguageConfig();
-    Json::Value entry;
-    if (config.isObject() && config["Language"].isArray() && index >= 0 &&
-        static_cast<Json::ArrayIndex>(index) < config["Language"].size())
-        entry = config["Language"][static_cast<Json::ArrayIndex>(index)];
-    auto text = [&entry](const char* key) {
-        const Json::Value& v = entry.isObject() ? entry[key] : Json::Value::nullSingleton();
-        return v.isString() ? QString::fromStdString(v.asString()) : QString();
-    };
-    const Json::Value& idValue = entry.isObject() ? entry["Language_ID"] : Json::Value::nullSingleton();
+    const std::vector<LanguageEntry> languages = ReadProgramLanguages();
+    const LanguageEntry entry = index >= 0 && static_cast<std::size_t>(index) < languages.size()
+                                    ? languages[static_cast<std::size_t>(index)]
+                                    : DefaultLanguage();
 
     auto& resources = CResourceManager::GetInstance();
-    resources.SetLanguage(text("Language_name"));
-    resources.LoadLanguage(text("Language_file"));
+    const bool loaded = resources.LoadLanguage(entry.file);
+    LanguageEntry shown = entry;
+    if (!loaded) {
+        // The texts stay readable: those of the default language, and the choice is not stored.
+        shown = DefaultLanguage();
+        tracef("language file %s could not be read: the default language is shown\n", entry.file.toUtf8().constData());
+        resources.LoadLanguage(shown.file);
+    }
+    resources.SetLanguage(shown.name);
+    tracef("language %d shown: %s (%s)\n", index, shown.name.toUtf8().constData(), shown.file.toUtf8().constData());
     resources.ReloadText();
     if (deviceList_) // none yet while the window starts
         deviceList_->MakePagesKeyboardReachable();
-    const auto id = StoredInt(idValue, 0, std::numeric_limits<std::uint32_t>::max(), 0, "Language_ID");
-    if (!SaveLanguageId(static_cast<std::uint32_t>(id)) && chosenByUser)
+    if (loaded && !SaveLanguageId(entry.id) && chosenByUser)
         ShowSaveFailed(this, settingsFileName(), GetDPI());
 
     update();

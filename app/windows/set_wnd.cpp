@@ -7,7 +7,7 @@
 #include "platform/ui_language.h"
 #include "platform/ui_notify.h"
 #include "profiles/data_folders.h"
-#include "profiles/json_file_helper.h"
+#include "profiles/language_config.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -53,13 +53,8 @@ void CSetWnd::OnWindowInit()
     if (auto* combo = FindControl<QComboBox>(QStringLiteral("Language_combox_info"))) {
         NotifyBridge::SetMuted(combo, true);
         combo->clear();
-        const Json::Value config =
-            JsonFileHelper().ReadJsonFile(DefaultDataFolder() + QStringLiteral("Language.config"));
-        const Json::Value& list = config.isObject() ? config["Language"] : Json::Value::nullSingleton();
-        for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-            const Json::Value& text = list[i].isObject() ? list[i]["Language_text"] : Json::Value::nullSingleton();
-            CResourceManager::AddComboItem(combo, text.isString() ? QString::fromStdString(text.asString()) : QString());
-        }
+        for (const LanguageEntry& language : ReadProgramLanguages())
+            CResourceManager::AddComboItem(combo, language.text);
         if (languageIndex_ >= 0 && languageIndex_ < combo->count())
             combo->setCurrentIndex(languageIndex_);
         NotifyBridge::SetMuted(combo, false);

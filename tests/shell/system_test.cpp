@@ -42,9 +42,11 @@ bool RunUntil(const std::function<bool()>& done, int ms = 10000)
 class Program
 {
 public:
-    explicit Program(const QString& busAddress)
+    explicit Program(const QString& busAddress, const QList<QPair<QString, QString>>& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : extra)
+            env.insert(name, value);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         env.insert(QStringLiteral("ORVID_TRACE"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -215,6 +217,65 @@ TEST(ShellSystem, HelpAndVersionPrintAndEndWithoutStartingTheProgram)
         EXPECT_TRUE(QString::fromUtf8(program.readAllStandardOutput()).contains(QLatin1String(c.printed)))
             << c.option;
         EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << c.option;
+    }
+}
+
+// A hostile "Language.config" in the program's data folder: the program starts, in the default
+// language (the window's texts are Chinese), and says in a trace line why.
+TEST(ShellSystem, AHostileLanguageFileStartsTheProgramInTheDefaultLanguage)
+{
+    App();
+    const QDir source(qEnvironmentVariable("ORVID_SOURCE_DIR"));
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not JSON", QByteArray("\x7f" "ELF\0{\"Language\":[", 18)},
+        {"entries it cannot use",
+         R"({"Language":[{"Language_ID":-1,"Language_file":"../../../../etc/passwd","Language_name":"en"},
+            {"Language_ID":18446744073709551615,"Language_file":"lan_en.xml"},
+            {"Language_ID":1033,"Language_file":["lan_en.xml"],"Language_text":{}},
+            {"Language_ID":1.5,"Language_file":"lan_en.xml"}, 7, null]})"},
+        {"a list of another type", R"({"Language":{"Language_ID":1033,"Language_file":"lan_en.xml"}})"},
+    };
+    for (const auto& c : cases) {
+        // The program's data folder: the source tree's, but for the language file.
+        QTemporaryDir data;
+        QTemporaryDir config;
+        for (const QString& entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry != QLatin1String("DefaultData")) {
+                ASSERT_TRUE(QFile::link(source.filePath(entry), data.filePath(entry)));
+            }
+        }
+        const QDir defaults(source.filePath(QStringLiteral("DefaultData")));
+        ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("DefaultData")));
+        for (const QString& entry : defaults.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry != QLatin1String("Language.config")) {
+                ASSERT_TRUE(
+                    QFile::link(defaults.filePath(entry), data.filePath(QStringLiteral("DefaultData/") + entry)));
+            }
+        }
+        QFile hostile(data.filePath(QStringLiteral("DefaultData/Language.config")));
+        ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+        hostile.write(c.bytes);
+        hostile.close();
+
+        PrivateBus bus(QStringLiteral("language-test"));
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+        Program program(bus.address(), {{QStringLiteral("ORVID_DATA_DIR"), data.path()},
+                                        {QStringLiteral("XDG_CONFIG_HOME"), config.path()}});
+        program.Start();
+        ASSERT_TRUE(program.process.waitForStarted(5000)) << c.what;
+        ASSERT_TRUE(RunUntil([&] { return program.Count(QStringLiteral("BringToFront visible=1")) >= 1; }))
+            << c.what << "\n" << program.log.toStdString();
+        EXPECT_EQ(program.Count(QStringLiteral("Language.config holds no usable language")), 1) << c.what;
+        EXPECT_EQ(program.Count(QStringLiteral("language 0 shown: cn (lan_cn.xml)")), 1) << c.what;
+        ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
+                             {QStringLiteral("uint32:1"), QStringLiteral("int32:0")}));
+        ASSERT_TRUE(RunUntil([&] { return !program.LightTexts().isEmpty(); })) << c.what;
+        EXPECT_EQ(program.LightTexts().front(), QStringLiteral("不控制灯光")) << c.what;
+        EXPECT_EQ(program.process.state(), QProcess::Running) << c.what;
     }
 }
 
