@@ -76,6 +76,19 @@ QVariantMap CDeviceApiService::LightRecord(CCorvaneKeyboardDevice* keyboard)
     return m;
 }
 
+QString CDeviceApiService::LightText(CCorvaneKeyboardDevice* keyboard)
+{
+    const QVariantMap m = LightRecord(keyboard);
+    return QStringLiteral("mode %1 (%2), brightness %3, speed %4, direction %5, colour %6%7")
+        .arg(m.value(QStringLiteral("mode")).toInt())
+        .arg(m.value(QStringLiteral("modeName")).toString())
+        .arg(m.value(QStringLiteral("brightness")).toInt())
+        .arg(m.value(QStringLiteral("speed")).toInt())
+        .arg(m.value(QStringLiteral("direction")).toInt())
+        .arg(m.value(QStringLiteral("colour")).toString())
+        .arg(m.value(QStringLiteral("colourful")).toBool() ? QStringLiteral(", colourful") : QString());
+}
+
 QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard)
 {
     const KeyboardSettings o = keyboard->GetOptions();
@@ -169,15 +182,23 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
                                                                 previous](bool failed) {
         if (failed) {
             // The keyboard does not hold the new lighting (a lost answer alone is not a failure:
-            // the write looks at what the keyboard holds): the profile goes back to what it had,
-            // so that profile, page and keyboard agree.
+            // the write looks at what the keyboard holds). The keyboard read its settings block
+            // back into the profile and the page; the answer says what it holds. When it could not
+            // be read, the profile goes back to what it had, the keyboard's last known lighting.
+            if (keyboard->LastFailedSettingsWriteReadBack()) {
+                pending->Answer(ApiReply::Error(api_error::kDeviceFailed,
+                                                refused + QStringLiteral("; it holds ") + LightText(keyboard)));
+                return;
+            }
             keyboard->ProfileData().SetLightInfo(previous);
             keyboard->StoreProfile(false);
             keyboard->ApplyProfileLight();
             if (CLightControlUI* page = keyboard->LightPage(); page && page->isVisible()) {
                 keyboard->ShowLightOnPage();
             }
-            pending->Answer(ApiReply::Error(api_error::kDeviceFailed, refused));
+            pending->Answer(ApiReply::Error(
+                api_error::kDeviceFailed,
+                refused + QStringLiteral("; what it holds could not be read, the profile keeps its lighting")));
         } else if (!saved) {
             pending->Answer(ApiReply::Error(
                 api_error::kWriteFailed,

@@ -87,6 +87,8 @@ private:
     QString IdOf(const CCorvaneUSBDevice* device) const;
     QString CurrentProfileName(CCorvaneUSBDevice* device) const;
     static QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard);
+    // The lighting record in words, for an answer that tells what the keyboard holds.
+    static QString LightText(CCorvaneKeyboardDevice* keyboard);
     static QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard);
     // An answer to be given once the device's write on its job queue was reported (the UI thread
     // goes on meanwhile); DeviceFailed with `failedText` when none was given within kWriteWaitMs.

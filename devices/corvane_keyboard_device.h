@@ -172,7 +172,9 @@ public:
     // thread: the light state, the options and the profile; nothing when no read is kept).
     void ReadSettingsBlock();
     // `intoProfile` false: the block read is only kept as the base of later writes.
-    void ApplySettingsRead(bool intoProfile = true);
+    // `rewriteGameLock` false: in game mode a keyboard without the Windows-key lock is not written
+    // again (a block read back after a write the keyboard did not take).
+    void ApplySettingsRead(bool intoProfile = true, bool rewriteGameLock = true);
     // Posts the settings block (profile's place `profile`, byte 0 `value`) to the job queue and
     // returns 1 at once; the outcome is LastSettingsBlockWrite.
     int WriteSettings(int profile, int value, int third = 0, int fourth = 0, int fifth = 0) override;
@@ -325,6 +327,12 @@ public:
     // outcome (the device API).
     using SettingsBlockWrite = QueuedWrite;
     std::shared_ptr<SettingsBlockWrite> LastSettingsBlockWrite() const { return m_settingsBlockWrite; }
+    // After a settings block write the keyboard did not take, the block it holds is read back and
+    // taken into the light state, the options, the profile and the page, as at a load, so that they
+    // say what the keyboard holds. True when that happened for the last such write (UI thread, once
+    // the write was reported; callers told by WhenWritten see it); false when the keyboard did not
+    // answer the read (nor any part of the write) and what it holds is not known.
+    bool LastFailedSettingsWriteReadBack() const { return m_settingsReadBack; }
 
     // The light number of a key position (key-light table); -1 when it has none below 170.
     int LightNumberOf(int position) const;
@@ -484,6 +492,9 @@ private:
     int m_tableWritesPending = 0;
     std::shared_ptr<QueuedWrite> m_lastTableWrite = QueuedWrite::Finished(false);
     std::shared_ptr<SettingsBlockWrite> m_settingsBlockWrite = QueuedWrite::Finished(false);
+    bool m_settingsReadBack = false; // UI thread
+    // UI thread: takes a block read back after a failed write; false when there is none.
+    bool TakeSettingsReadBack();
     // Every write of the settings block (begin / write / end) runs as one job on the job queue, so
     // that two writes never interleave on the channel.
     void QueueSettingsBlock(const KeyboardSettingsBlock& block, uint16_t address);

@@ -149,10 +149,21 @@ void CCorvaneKeyboardDevice::QueueSettingsBlock(const KeyboardSettingsBlock& blo
                 }
             }
             platform::tracef("键盘: 写设置块失败 (%d, %d, %d)", begin, write, end);
+            // What the keyboard holds now is read as at a load, to be taken into the profile once
+            // the failure is reported (a keyboard that answered nothing is not asked).
+            if (answeredAny) {
+                ReadSettingsBlock();
+            } else {
+                std::lock_guard lock(m_settingsReadLock);
+                m_settingsRead = SettingsRead{};
+            }
             return false;
         }
         return true;
     });
+    // First of those told: the callers that wait for this write find the profile as the keyboard
+    // has it.
+    WhenWritten(m_settingsBlockWrite, [this](bool failed) { m_settingsReadBack = failed && TakeSettingsReadBack(); });
 }
 
 } // namespace orvid

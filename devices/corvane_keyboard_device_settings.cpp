@@ -69,7 +69,7 @@ void CCorvaneKeyboardDevice::ReadSettingsBlock()
     m_settingsRead = read;
 }
 
-void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile)
+void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile, bool rewriteGameLock)
 {
     SettingsRead read;
     {
@@ -133,9 +133,24 @@ void CCorvaneKeyboardDevice::ApplySettingsRead(bool intoProfile)
     m_profile.SetLightInfo(light);
     // Part of the load: a failed save is traced, the user is not interrupted.
     StoreProfile(false);
-    if (m_gameMode && view.winLock == 0) {
+    if (m_gameMode && view.winLock == 0 && rewriteGameLock) {
         WriteSettings(0, 0);
     }
+}
+
+bool CCorvaneKeyboardDevice::TakeSettingsReadBack()
+{
+    {
+        std::lock_guard lock(m_settingsReadLock);
+        if (!m_settingsRead.valid) {
+            return false;
+        }
+    }
+    platform::trace("键盘: 设置块未写入, 已读回键盘的设置");
+    ApplySettingsRead(true, false);
+    ShowOptionsOnPage();
+    ShowLightOnPage();
+    return true;
 }
 
 int CCorvaneKeyboardDevice::WriteSettings(int profile, int value, int, int, int)

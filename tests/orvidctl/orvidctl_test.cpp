@@ -354,6 +354,33 @@ TEST_F(OrvidctlTest, LightingIsAnsweredByWhatTheKeyboardHolds)
     const QJsonObject light =
         ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")}).Json().object();
     EXPECT_EQ(light[QStringLiteral("colour")].toString(), QStringLiteral("#445566"));
+
+    // The keyboard's lighting changed behind the program (brightness 7, colour #102030), and a
+    // write fails: the block is read back, and profile, answer and keyboard all say what it holds.
+    sim.run({"poke", "keyboard", "params", "2", "07"});
+    sim.run({"poke", "keyboard", "params", "6", "10 20 30"});
+    sim.run({"mute", "keyboard", "2"});
+    set = ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("set"),
+               QStringLiteral("colour=#abcdef")});
+    EXPECT_EQ(set.exit, 1) << set.out.toStdString();
+    EXPECT_TRUE(set.Json().object()[QStringLiteral("message")].toString().contains(
+        QStringLiteral("it holds mode"))) << set.out.toStdString();
+    EXPECT_TRUE(set.Json().object()[QStringLiteral("message")].toString().contains(
+        QStringLiteral("brightness 7"))) << set.out.toStdString();
+    EXPECT_EQ(colourHeld(), Hex("10 20 30"));
+    const QJsonObject held =
+        ctl({QStringLiteral("--json"), QStringLiteral("light"), QStringLiteral("get")}).Json().object();
+    EXPECT_EQ(held[QStringLiteral("colour")].toString(), QStringLiteral("#102030"));
+    EXPECT_EQ(held[QStringLiteral("brightness")].toInt(), 7);
+    QString profileText;
+    for (const QFileInfo& f :
+         QDir(KeyboardFolder(bus->DataFolder())).entryInfoList({QStringLiteral("*.Json")}, QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        file.open(QIODevice::ReadOnly);
+        profileText += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(profileText.contains(QRegularExpression(QStringLiteral("\"Red\"\\s*:\\s*16,"))))
+        << profileText.toStdString();
 }
 
 TEST_F(OrvidctlTest, ACallWaitingForTheKeyboardLeavesTheProgramAnswering)
