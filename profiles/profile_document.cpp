@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvid {
 
 namespace {
@@ -99,6 +101,14 @@ ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString&
         return result;
     }
     Json::Value& document = result.document;
+    // A file larger or deeper than an import accepts (stored before that limit, or put there by
+    // another program) is read as it will be stored: what the program does not read and makes it
+    // so is left out, and the file is kept as ".bak" before it is replaced.
+    if (MayOutgrowAnImport(document, static_cast<std::size_t>(std::max<qint64>(QFileInfo(path).size(), 0)))) {
+        bool leftOut = false;
+        StoredProfileText(&document, kMaxProfileBytes, &leftOut);
+        result.discardsContent = leftOut;
+    }
     if (document.isMember("Device")) {
         Json::Value& devices = document["Device"];
         if (!devices.isNull() && !devices.isArray()) {

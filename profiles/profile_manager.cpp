@@ -17,6 +17,8 @@
 
 namespace orvid {
 
+static_assert(ProfileManager::kMaxImportBytes == static_cast<qint64>(kMaxProfileBytes));
+
 namespace {
 
 const char* const kListMember = "profilelist";

@@ -9,7 +9,6 @@
 
 #include "profiles/json_file_helper.h"
 #include "profiles/profile_list_file.h"
-#include "profiles/profile_schema.h"
 
 #include <json/value.h>
 
@@ -45,7 +44,8 @@ class ProfileManager
 {
 public:
     static constexpr int kMaxProfiles = 50;
-    static constexpr qint64 kMaxImportBytes = static_cast<qint64>(kMaxProfileBytes);
+    // kMaxProfileBytes of profile_schema.h: the largest profile the program stores.
+    static constexpr qint64 kMaxImportBytes = 8 * 1024 * 1024;
 
     // `dataFolder` ends with a separator; `deviceKind` 7 (headset) keeps custom equalisers on reset.
     ProfileManager(QString dataFolder, QString defaultProfilePath, int deviceKind);

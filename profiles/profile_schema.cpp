@@ -383,6 +383,12 @@ std::string StoredProfileText(Json::Value* document, std::size_t limit, bool* le
     return text.size() <= limit ? text : std::string();
 }
 
+bool MayOutgrowAnImport(const Json::Value& document, std::size_t textSize)
+{
+    constexpr std::size_t kMostGrowth = 40;
+    return textSize > kMaxProfileBytes / kMostGrowth || Nesting(document, kMaxProfileNesting) > kMaxProfileNesting;
+}
+
 bool FitsWhenStored(const Json::Value& document, std::size_t limit)
 {
     if (StyledSizeAtLeast(document, 0, limit) > limit) {

@@ -37,4 +37,9 @@ bool FitsWhenStored(const Json::Value& document, std::size_t limit);
 // larger than `limit` even without them.
 std::string StoredProfileText(Json::Value* document, std::size_t limit, bool* leftOut);
 
+// False when a document read from `textSize` bytes surely stays within what an import accepts once
+// stored (it nests at most kMaxProfileNesting levels, and no value of so shallow a document grows,
+// written styled, to more than 40 times its bytes); true when StoredProfileText has to look.
+bool MayOutgrowAnImport(const Json::Value& document, std::size_t textSize);
+
 } // namespace orvid

@@ -293,7 +293,8 @@ TEST(StoredFiles, ARewrittenProfileStaysOneAnImportAccepts)
         // Saved again, nothing more goes and no second backup is made.
         ASSERT_TRUE(data.Save()) << c.what;
         EXPECT_EQ(ReadBytes(path), written) << c.what;
-        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << c.what;
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 2) << c.what << ": "
+                                                                      << QDir(tmp.path()).entryList(QDir::Files).join(" ").toStdString();
 
         // And it imports again.
         const QString folder = tmp.path() + "/profiles/";
