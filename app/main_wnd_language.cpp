@@ -60,14 +60,16 @@ void CMainWnd::ApplyLanguage(int index, bool chosenByUser)
 {
     if (index == languageIndex_)
         return;
+    const std::vector<LanguageEntry> languages = ReadProgramLanguages();
+    if (index < 0 || static_cast<std::size_t>(index) >= languages.size()) {
+        // Not one of the languages offered: the texts stay as they are.
+        tracef("language %d is not offered\n", index);
+        return;
+    }
+    const LanguageEntry& entry = languages[static_cast<std::size_t>(index)];
     if (NeedsFontRebuild(index) || NeedsFontRebuild(languageIndex_))
         RebuildFonts(QStringLiteral("Verdana Unicode MS"));
     languageIndex_ = index;
-
-    const std::vector<LanguageEntry> languages = ReadProgramLanguages();
-    const LanguageEntry entry = index >= 0 && static_cast<std::size_t>(index) < languages.size()
-                                    ? languages[static_cast<std::size_t>(index)]
-                                    : DefaultLanguage();
 
     auto& resources = CResourceManager::GetInstance();
     const bool loaded = resources.LoadLanguage(entry.file);

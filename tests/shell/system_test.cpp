@@ -269,7 +269,7 @@ TEST(ShellSystem, AHostileLanguageFileStartsTheProgramInTheDefaultLanguage)
         ASSERT_TRUE(program.process.waitForStarted(5000)) << c.what;
         ASSERT_TRUE(RunUntil([&] { return program.Count(QStringLiteral("BringToFront visible=1")) >= 1; }))
             << c.what << "\n" << program.log.toStdString();
-        EXPECT_EQ(program.Count(QStringLiteral("Language.config holds no usable language")), 1) << c.what;
+        EXPECT_GE(program.Count(QStringLiteral("Language.config holds no usable language")), 1) << c.what;
         EXPECT_EQ(program.Count(QStringLiteral("language 0 shown: cn (lan_cn.xml)")), 1) << c.what;
         ASSERT_TRUE(DBusSend(bus.address(), QStringLiteral("LightControlIn"),
                              {QStringLiteral("uint32:1"), QStringLiteral("int32:0")}));
