@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace orvid {
@@ -185,7 +186,7 @@ std::string EmitUtf8(const std::string& text)
 
 // Whether the bytes are UTF-8 as the standard has it: no overlong forms, no surrogates, nothing
 // beyond U+10FFFF.
-bool IsUtf8(const std::string& text)
+bool IsUtf8(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
@@ -226,9 +227,9 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-bool WriterKeepsName(const std::string& name)
+bool WriterKeepsName(std::string_view name)
 {
-    return name.find('\0') == std::string::npos && IsUtf8(name);
+    return name.find('\0') == std::string_view::npos && IsUtf8(name);
 }
 
 // The name in quotes with every byte kept: quotes, backslashes and control characters escaped.
@@ -272,19 +273,23 @@ std::string QuotedName(const std::string& name)
     return out + '"';
 }
 
+// Walks the members in place (no copy of the names): it runs over the whole document at every write.
 bool HasCutName(const Json::Value& value)
 {
-    if (value.isObject()) {
-        for (const std::string& name : value.getMemberNames()) {
-            if (!WriterKeepsName(name) || HasCutName(value[name])) {
+    if (!value.isObject() && !value.isArray()) {
+        return false;
+    }
+    const bool object = value.isObject();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (object) {
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            if (name == nullptr || !WriterKeepsName(std::string_view(name, static_cast<std::size_t>(end - name)))) {
                 return true;
             }
         }
-    } else if (value.isArray()) {
-        for (const Json::Value& element : value) {
-            if (HasCutName(element)) {
-                return true;
-            }
+        if (HasCutName(*it)) {
+            return true;
         }
     }
     return false;

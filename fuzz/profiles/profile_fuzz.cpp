@@ -23,14 +23,15 @@
 #include "profiles/profile_manager.h"
 #include "profiles/vo6533_profiledata.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -202,9 +203,10 @@ void LightFiles(const QString& folder, int kind)
 // Every operation of the profile page over the list; `import` gives it a profile to import.
 void ProfileList(const QString& folder, const std::string& text, int kind, bool import)
 {
+    // The folder went with the rest of the last input's files.
     const QString profiles = folder + QStringLiteral("profiles/");
-    QDir(profiles).removeRecursively();
-    QDir().mkpath(profiles);
+    std::error_code error;
+    std::filesystem::create_directory(profiles.toStdString(), error);
     if (!import) {
         orvid::fuzz::PutFile(profiles + QStringLiteral("ProfileList.ini"), text);
     }
@@ -233,6 +235,49 @@ void ProfileList(const QString& folder, const std::string& text, int kind, bool 
     }
 }
 
+// What the last input left in the folder goes, but for the files that stay the same from input to
+// input (the shipped default profile and light names): those are written again only when they
+// change, so that an input costs the reads and writes of the surface it runs, not the harness's.
+class Folder
+{
+public:
+    void Clear()
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(WorkFolder().toStdString(), error)) {
+            const std::string name = entry.path().filename().string();
+            if (m_kept.count(name) == 0) {
+                std::filesystem::remove_all(entry.path(), error);
+            }
+        }
+    }
+    // A file the code under test only reads.
+    void Keep(const char* name, const std::string& bytes)
+    {
+        std::string& held = m_kept[name];
+        if (held != bytes || !std::filesystem::exists(WorkFolder().toStdString() + name)) {
+            orvid::fuzz::PutFile(WorkFolder() + QLatin1String(name), bytes);
+            held = bytes;
+        }
+    }
+    void Drop(const char* name)
+    {
+        if (m_kept.erase(name) != 0) {
+            std::error_code error;
+            std::filesystem::remove(WorkFolder().toStdString() + name, error);
+        }
+    }
+
+private:
+    std::map<std::string, std::string> m_kept;
+};
+
+Folder& Work()
+{
+    static Folder folder;
+    return folder;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -241,10 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
     }
     const QString folder = WorkFolder();
-    QDir work(folder);
-    for (const QString& name : work.entryList(QDir::Files | QDir::Hidden)) {
-        work.remove(name);
-    }
+    Work().Clear();
     const std::uint8_t control = bytes[size - 1];
     const int kind = control & 3;
     const bool shippedDefault = (control & 4) != 0;
@@ -254,7 +296,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The document in every place the surface reads; the rest of the folder as the program
     // leaves it (the shipped default profile and light names).
-    orvid::fuzz::PutFile(folder + "default.Json", shippedDefault ? ShippedDefaults()[static_cast<std::size_t>(kind)] : text);
+    Work().Keep("default.Json", shippedDefault ? ShippedDefaults()[static_cast<std::size_t>(kind)] : text);
+    if (surface != 2) {
+        Work().Drop("default_light.json");
+    }
     switch (surface) {
     case 0:
         if (profileFile) {
@@ -281,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         OtherProfile(folder);
         break;
     case 2:
-        orvid::fuzz::PutFile(folder + "default_light.json", shippedDefault ? ShippedLightNames() : text);
+        Work().Keep("default_light.json", shippedDefault ? ShippedLightNames() : text);
         for (const char* name : {orvid::kLightConfigFileName, "fx.light", "macro.config", "velto_macro.config"}) {
             orvid::fuzz::PutFile(folder + name, text);
         }
