@@ -105,7 +105,12 @@ Json::Value CBasicProfiledata::LoadInto(const QString& path, Json::Value* sectio
         platform::tracef("unusable profile kept as %s\n", backup.toUtf8().constData());
     }
     QString error;
-    RecordWrite(WriteStoredProfile(m_json, path, std::move(document), &error), error);
+    RecordWrite(WriteStoredProfile(m_json, path, document, false, &error), error);
+    // The section as stored: what the store had to leave out of it is not kept in memory either.
+    const Json::Value& stored = ElementAt(MemberOf(document, "Device"), m_deviceIndex);
+    if (stored.isObject()) {
+        *section = stored;
+    }
     return *section;
 }
 
@@ -127,7 +132,7 @@ bool CBasicProfiledata::SaveSection(const Json::Value& section, const QString& p
     Json::Value document = loaded.document.isObject() ? loaded.document : Json::Value(Json::objectValue);
     ArrayElement(ArrayMember(document, "Device"), m_deviceIndex) = section;
     QString error;
-    return RecordWrite(WriteStoredProfile(m_json, path, std::move(document), &error), error);
+    return RecordWrite(WriteStoredProfile(m_json, path, document, false, &error), error);
 }
 
 bool CBasicProfiledata::SaveOtherSection(const QString& path)
@@ -138,7 +143,8 @@ bool CBasicProfiledata::SaveOtherSection(const QString& path)
 bool CBasicProfiledata::WriteDocument(const Json::Value& document, const QString& path)
 {
     QString error;
-    return RecordWrite(WriteStoredProfile(m_json, path, document, &error), error);
+    Json::Value stored = document;
+    return RecordWrite(WriteStoredProfile(m_json, path, stored, true, &error), error);
 }
 
 LightInfo CBasicProfiledata::GetLightInfo()

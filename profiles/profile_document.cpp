@@ -125,7 +125,8 @@ ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString&
     return result;
 }
 
-bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value document, QString* error)
+bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value& document,
+                        bool backUpWhatIsLeftOut, QString* error)
 {
     bool leftOut = false;
     const std::string text = StoredProfileText(&document, kMaxProfileBytes, &leftOut);
@@ -139,7 +140,7 @@ bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json:
         platform::tracef("members the program does not read were left out of %s: it would have grown beyond "
                          "what an import accepts\n",
                          path.toUtf8().constData());
-        if (QFileInfo::exists(path) && KeepBackupCopy(path).isEmpty()) {
+        if (backUpWhatIsLeftOut && QFileInfo::exists(path) && KeepBackupCopy(path).isEmpty()) {
             if (error) {
                 *error = QStringLiteral("%1 could not be kept as a backup; it was not replaced").arg(path);
             }

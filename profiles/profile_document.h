@@ -31,10 +31,12 @@ ProfileDocument ReadProfileDocument(const JsonFileHelper& helper, const QString&
 
 // Writes a profile document as the program stores it: never larger, nor nested deeper, than a
 // profile an import accepts. What has to be left out for that is only what the program does not
-// read (see StoredProfileText); when something is, the file about to be replaced is kept as ".bak"
-// first, and without that copy nothing is written. `error` says why a write failed.
-[[nodiscard]] bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value document,
-                                      QString* error = nullptr);
+// read (see StoredProfileText); `document` becomes what was stored. With `backUpWhatIsLeftOut`, the
+// file about to be replaced is kept as ".bak" first when something is left out, and without that
+// copy nothing is written (callers that read the file through ReadProfileDocument have kept it
+// already; what they leave out comes from memory). `error` says why a write failed.
+[[nodiscard]] bool WriteStoredProfile(const JsonFileHelper& helper, const QString& path, Json::Value& document,
+                                      bool backUpWhatIsLeftOut, QString* error = nullptr);
 
 // Reads any JSON file that is about to be changed and written back (a profile list, a macro index,
 // a settings file). When the file exists but cannot be used (unreadable or not JSON), its bytes

@@ -147,7 +147,8 @@ ProfileOutcome ProfileManager::WriteProfile(const std::string& id, const Json::V
                                             ProfileOutcome outcome)
 {
     const QString path = ProfilePath(id);
-    if (path.isEmpty() || !WriteStoredProfile(m_json, path, document)) {
+    Json::Value stored = document;
+    if (path.isEmpty() || !WriteStoredProfile(m_json, path, stored, true)) {
         return Failed(ProfileResult::WriteFailed, path.isEmpty() ? m_folder : path);
     }
     return outcome;
