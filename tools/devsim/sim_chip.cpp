@@ -1,6 +1,10 @@
 #include "tools/devsim/sim_chip.h"
 
+#include "profiles/json_numbers.h"
+
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -8,6 +12,10 @@
 namespace orvid::devsim {
 
 namespace {
+
+// The chip's numbers (flows, indices, endpoint descriptions, property values) are 32-bit.
+constexpr std::int64_t kIntMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
@@ -121,7 +129,7 @@ const SimChip::Endpoint* SimChip::FindEndpoint(const Json::Value& description) c
     for (const Endpoint& e : endpoints_) {
         bool same = true;
         for (Json::ArrayIndex i = 0; i < 4; ++i) {
-            same = same && description[i].isInt() && description[i].asInt() == e.description[i];
+            same = same && JsonWholeNumber(description[i], kIntMin, kIntMax) == std::int64_t{e.description[i]};
         }
         if (same) {
             return &e;
@@ -137,7 +145,8 @@ Json::Value SimChip::Handle(const Json::Value& request)
     const std::string call = request.isObject() && request["call"].isString() ? request["call"].asString() : "";
     entry["call"] = call;
     int result = kFailed;
-    const int flow = request.isObject() && request["flow"].isInt() ? request["flow"].asInt() : -1;
+    const int flow =
+        request.isObject() ? static_cast<int>(JsonWholeNumber(request["flow"], kIntMin, kIntMax).value_or(-1)) : -1;
     if (call == "init") {
         result = failInit_ || ConsumeFault() ? kFailed : kOk;
         initialised_ = result == kOk;
@@ -156,7 +165,7 @@ Json::Value SimChip::Handle(const Json::Value& request)
     } else if (call == "device" && (flow == 0 || flow == 1) && request["index"].isInt()) {
         entry["flow"] = FlowName(flow);
         entry["index"] = request["index"];
-        int index = request["index"].asInt();
+        auto index = JsonWholeNumber(request["index"], kIntMin, kIntMax).value_or(-1);
         if (!ConsumeFault()) {
             for (const Endpoint& e : endpoints_) {
                 if (e.flow == flow && index-- == 0) {
@@ -185,7 +194,7 @@ Json::Value SimChip::Handle(const Json::Value& request)
 int SimChip::Property(const Json::Value& request, Json::Value& answer, Json::Value& entry)
 {
     const std::string name = request["name"].isString() ? request["name"].asString() : "";
-    const bool write = request["set"].isInt() && request["set"].asInt() == 1;
+    const bool write = JsonWholeNumber(request["set"], 1, 1).has_value();
     entry["name"] = name;
     entry["set"] = write ? 1 : 0;
     if (request.isMember("channel")) {
@@ -200,9 +209,11 @@ int SimChip::Property(const Json::Value& request, Json::Value& answer, Json::Val
     std::string text;
     if (write) {
         if (request["float"].isDouble()) {
-            text = FloatText(request["float"].asDouble());
+            text = FloatText(JsonNumberIn(request["float"], std::numeric_limits<double>::lowest(),
+                                           std::numeric_limits<double>::max())
+                                  .value_or(0.0));
         } else if (request["integer"].isInt()) {
-            text = std::to_string(request["integer"].asInt());
+            text = std::to_string(JsonWholeNumber(request["integer"], kIntMin, kIntMax).value_or(0));
         } else {
             return kFailed;
         }
@@ -336,7 +347,7 @@ std::string SimChip::LogText() const
             out << " " << e["endpoint"].asString();
         }
         if (e.isMember("name")) {
-            out << " " << e["name"].asString() << (e["set"].asInt() ? " write" : " read");
+            out << " " << e["name"].asString() << (JsonFlag(e["set"]) ? " write" : " read");
         }
         if (e.isMember("value")) {
             out << " " << e["value"].asString();
@@ -344,10 +355,10 @@ std::string SimChip::LogText() const
         if (e.isMember("channel")) {
             out << " channel";
             for (const Json::Value& c : e["channel"]) {
-                out << " " << c.asInt();
+                out << " " << JsonWholeNumber(c, kIntMin, kIntMax).value_or(0);
             }
         }
-        out << " -> " << e["result"].asInt() << "\n";
+        out << " -> " << JsonWholeNumber(e["result"], kIntMin, kIntMax).value_or(0) << "\n";
     }
     return out.str();
 }
