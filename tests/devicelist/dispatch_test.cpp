@@ -11,6 +11,7 @@
 #include "app/windows/dialog_entries.h"
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_vo6533_device.h"
 #include "pages/device_profile_ui.h"
 #include "pages/select_panel.h"
 #include "pages/macro_control.h"
@@ -344,6 +345,60 @@ TEST_F(DispatchTest, LightingPageChangesReachTheKeyboard)
         return sim.dump("keyboard", "params", 1, 1) == std::vector<uint8_t>{6} &&
                sim.dump("keyboard", "params", 5, 4) == (std::vector<uint8_t>{0, 0xFF, 0, 0});
     }));
+}
+
+TEST_F(DispatchTest, HeadsetPagesReachItsChip)
+{
+    ASSERT_TRUE(MakeCurrent(7));
+    auto* headset = qobject_cast<CCorvaneVO6533Device*>(Device(7));
+    ASSERT_TRUE(headset);
+    ASSERT_TRUE(WaitFor([&] { return headset->HasChip(); }));
+    sim.run({"chip", "headset", "log", "--clear"});
+    // The chip's successful writes since the last look, as "NAME VALUE".
+    auto writes = [&] {
+        std::vector<std::string> out;
+        const Json::Value log = sim.run({"chip", "headset", "log", "--clear"});
+        for (const Json::Value& e : log["entries"]) {
+            if (e["set"].asInt() == 1 && e["result"].asInt() == 0)
+                out.push_back(e["name"].asString() + " " + e["value"].asString());
+        }
+        return out;
+    };
+    auto control = [&](const char* name) {
+        auto* w = headset->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    };
+    qobject_cast<QAbstractButton*>(control("6533_eq_option_3"))->click();
+    std::vector<std::string> expected{"Enable_EQ_GFX 1"};
+    for (int b = 1; b <= 10; ++b)
+        expected.push_back("EQ_Slider" + std::to_string(b) + " " +
+                           std::to_string(std::vector<int>{10, 4, 0, -3, -4, -3, -2, -1, 0, 0}[size_t(b - 1)]));
+    EXPECT_EQ(writes(), expected);
+
+    qobject_cast<QAbstractSlider*>(control("6533_MicIn_slider"))->triggerAction(QAbstractSlider::SliderToMinimum);
+    qobject_cast<QAbstractButton*>(control("magic_enable_option"))->click();
+    std::vector<std::string> seen;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string& w : writes())
+            seen.push_back(w);
+        return seen == std::vector<std::string>{"Enable_MAGICVOICE 1", "Enable_MICECHO 0",
+                                                "VolumeScalarControl 0.000000"} ||
+               seen == std::vector<std::string>{"VolumeScalarControl 0.000000", "Enable_MAGICVOICE 1",
+                                                "Enable_MICECHO 0"};
+    })) << seen.size();
+
+    // A custom equaliser's name used already (case ignored): the window says so.
+    qobject_cast<QAbstractButton*>(control("6533_eq_option_13"))->click();
+    auto* name = qobject_cast<QLineEdit*>(control("custom_eq_name_edit"));
+    name->setText(QStringLiteral("Night"));
+    qobject_cast<QAbstractButton*>(control("hs_EQ_btn_save"))->click();
+    EXPECT_TRUE(told.empty());
+    name->setText(QStringLiteral("NIGHT"));
+    qobject_cast<QAbstractButton*>(control("hs_EQ_btn_save"))->click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], Text("message_text_5"));
+    EXPECT_EQ(headset->GetCustomEqNames(), std::vector<QString>{QStringLiteral("Night")});
 }
 
 TEST_F(DispatchTest, LightingAndSettingsWrittenTogetherBothReachTheKeyboardWhole)
