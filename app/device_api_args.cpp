@@ -302,7 +302,7 @@ int FindLightMode(const QString& text, const std::vector<QString>& modeKeys, con
 }
 
 Parsed<LightRequest> ParseLightArgs(const ApiArgs& args, const std::vector<QString>& modeKeys,
-                                    const std::vector<int>& visible)
+                                    const std::vector<int>& visible, int brightnessMax)
 {
     ApiProblem problem;
     if (!OnlyKnown(args,
@@ -321,7 +321,7 @@ Parsed<LightRequest> ParseLightArgs(const ApiArgs& args, const std::vector<QStri
         }
         r.mode = mode;
     }
-    if (!TakeInt(args, "brightness", 0, ApiLimits::kBrightnessMax, r.brightness, problem) ||
+    if (!TakeInt(args, "brightness", 0, brightnessMax, r.brightness, problem) ||
         !TakeInt(args, "speed", 0, ApiLimits::kSpeedMax, r.speed, problem) ||
         !TakeInt(args, "direction", 0, 1, r.direction, problem) ||
         !TakeFlag(args, "colourful", r.colourful, problem) ||

@@ -56,8 +56,10 @@ struct LightRequest
     std::optional<int> mode, brightness, speed, direction, colourful;
     std::optional<std::uint32_t> colour;
 };
+// `brightnessMax`: the device's highest brightness level (the keyboard's 9, the others' 4).
 Parsed<LightRequest> ParseLightArgs(const platform::ApiArgs& args, const std::vector<QString>& modeKeys,
-                                    const std::vector<int>& visible);
+                                    const std::vector<int>& visible,
+                                    int brightnessMax = ApiLimits::kBrightnessMax);
 // The mode number a name or number stands for, -1 when none.
 int FindLightMode(const QString& text, const std::vector<QString>& modeKeys, const std::vector<int>& visible);
 

@@ -1,8 +1,10 @@
-// CDeviceApiService: the keyboard's lighting, keys, macros and settings.
+// CDeviceApiService: the keyboard's lighting, keys, macros and settings (a mouse named goes to
+// device_api_mouse.cpp).
 #include "app/device_api_args.h"
 #include "app/device_api_service.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "macros/macro_store.h"
 #include "pages/key_function_codec.h"
 #include "pages/light_control.h"
@@ -109,6 +111,12 @@ QVariantMap CDeviceApiService::SettingsRecord(CCorvaneKeyboardDevice* keyboard)
 
 ApiReply CDeviceApiService::GetLight(const QString& device)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseGetLight(mouse);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
@@ -129,6 +137,12 @@ ApiReply CDeviceApiService::GetLight(const QString& device)
 
 ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& values)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseSetLight(mouse, values);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
@@ -213,6 +227,12 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
 
 ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, const ApiArgs& function)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseSetKey(mouse, key, function);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
@@ -279,6 +299,12 @@ ApiReply CDeviceApiService::SetKey(const QString& device, const QString& key, co
 
 ApiReply CDeviceApiService::Macros(const QString& device)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseMacros(mouse);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
@@ -298,6 +324,12 @@ ApiReply CDeviceApiService::Macros(const QString& device)
 
 ApiReply CDeviceApiService::DownloadMacros(const QString& device)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseDownloadMacros(mouse);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
@@ -321,6 +353,12 @@ ApiReply CDeviceApiService::DownloadMacros(const QString& device)
 
 ApiReply CDeviceApiService::GetSettings(const QString& device)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseGetSettings(mouse);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     return keyboard ? ApiReply::Value(SettingsRecord(keyboard)) : problem;
@@ -328,6 +366,12 @@ ApiReply CDeviceApiService::GetSettings(const QString& device)
 
 ApiReply CDeviceApiService::SetSettings(const QString& device, const ApiArgs& values)
 {
+    if (CCorvaneMouseDevice* mouse = MouseNamed(device)) {
+        if (!Loaded(mouse)) {
+            return ApiReply::Error(api_error::kBusy, QStringLiteral("the mouse is still loading; try again"));
+        }
+        return MouseSetSettings(mouse, values);
+    }
     ApiReply problem;
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {

@@ -5,6 +5,7 @@
 #include "app/main_wnd.h"
 #include "device_io/command_set.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "pages/device_profile_ui.h"
 #include "pages/mp_device_power.h"
 #include "platform/dbus_bridge.h"
@@ -116,6 +117,9 @@ void CDeviceApiService::SetScanDone()
 
 bool CDeviceApiService::Loaded(CCorvaneUSBDevice* device)
 {
+    if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+        return !mouse->IsOpen() || mouse->Loads() > 0;
+    }
     auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
     if (!keyboard || !keyboard->IsOpen()) {
         return true;
@@ -347,6 +351,10 @@ ApiReply CDeviceApiService::SelectProfile(const QString& text, const QString& pr
 
 ApiReply CDeviceApiService::AnswerWhenApplied(CCorvaneUSBDevice* device, const QString& name)
 {
+    if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+        // Its macros, key table and settings block (light, DPI stages, polling rate).
+        return MouseWriteProfile(mouse, name);
+    }
     auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device);
     if (!keyboard) {
         const int macros = device->WriteMacros(device->CollectMacroIndices());

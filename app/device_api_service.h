@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -24,6 +25,7 @@ class CCorvaneUSBDevice;
 class CCorvaneKeyboardDevice;
 class CCorvaneMouseDevice;
 class CCorvaneVO6533Device;
+class CCorvaneMouseDevice;
 class CDeviceProfileUI;
 
 namespace platform {
@@ -73,6 +75,8 @@ public:
                                  bool force) override;
     platform::ApiReply ImportGun(const QString& device, const QString& gun, const QString& path) override;
     platform::ApiReply WriteGuns(const QString& device) override;
+    platform::ApiReply GetDpi(const QString& device) override;
+    platform::ApiReply SetDpi(const QString& device, const platform::ApiArgs& values) override;
 
 private:
     // The connected devices in list order with their ids ("keyboard", "mouse", "mousepad",
@@ -90,6 +94,22 @@ private:
     // The lighting record in words, for an answer that tells what the keyboard holds.
     static QString LightText(CCorvaneKeyboardDevice* keyboard);
     static QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard);
+    // The mouse's rows (device_api_mouse.cpp): the same methods for a mouse. MouseNamed is the
+    // device `text` names when it is a mouse (none otherwise, and no problem told).
+    CCorvaneMouseDevice* MouseNamed(const QString& text) const;
+    CCorvaneMouseDevice* FindMouse(const QString& text, platform::ApiReply& problem) const;
+    platform::ApiReply MouseGetLight(CCorvaneMouseDevice* mouse);
+    platform::ApiReply MouseSetLight(CCorvaneMouseDevice* mouse, const platform::ApiArgs& values);
+    platform::ApiReply MouseSetKey(CCorvaneMouseDevice* mouse, const QString& button, const platform::ApiArgs& function);
+    platform::ApiReply MouseMacros(CCorvaneMouseDevice* mouse);
+    platform::ApiReply MouseDownloadMacros(CCorvaneMouseDevice* mouse);
+    platform::ApiReply MouseGetSettings(CCorvaneMouseDevice* mouse);
+    platform::ApiReply MouseSetSettings(CCorvaneMouseDevice* mouse, const platform::ApiArgs& values);
+    platform::ApiReply MouseWriteProfile(CCorvaneMouseDevice* mouse, const QString& name);
+    // Answers once the mouse's settings block written last was reported: `record` when it was taken
+    // and the profile saved; DeviceFailed (after `undo`) when it was not.
+    platform::ApiReply AnswerSettingsWrite(CCorvaneMouseDevice* mouse, bool saved, const QString& refused,
+                                           std::function<QVariantMap()> record, std::function<void()> undo);
     // An answer to be given once the device's write on its job queue was reported (the UI thread
     // goes on meanwhile); DeviceFailed with `failedText` when none was given within kWriteWaitMs.
     static std::shared_ptr<platform::ApiPending> AnswerLater(QObject* device, const QString& failedText);

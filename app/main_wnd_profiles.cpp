@@ -7,6 +7,7 @@
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_vo6533_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "pages/device_profile_ui.h"
 
 #include "platform/trace.h"
@@ -238,6 +239,12 @@ void CMainWnd::DownloadProfileMacros(CCorvaneUSBDevice* device)
                 Tell(this, kMessageMacrosFailed);
             }
         });
+    } else if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+        mouse->WhenWritten(mouse->LastTableWrite(), [this](bool failed) {
+            if (failed) {
+                Tell(this, kMessageMacrosFailed);
+            }
+        });
     }
 }
 
@@ -261,6 +268,11 @@ void CMainWnd::WriteAppliedProfile(CCorvaneUSBDevice* device)
 {
     if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
         keyboard->WriteProfileToDevice(true);
+        return;
+    }
+    if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+        // Its buttons, macros and settings block (light, DPI stages, polling rate).
+        mouse->WriteProfileToDevice(true);
         return;
     }
     if (auto* headset = qobject_cast<CCorvaneVO6533Device*>(device)) {

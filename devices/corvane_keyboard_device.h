@@ -157,13 +157,6 @@ public:
     // keeps the chosen profile instead of taking the keyboard's settings block into it.
     void WriteProfileToDevice(bool tellUser, std::function<void(const AssignmentWriteOutcome&)> then = {});
 
-    // ---- writes on the job queue (corvane_keyboard_device_writes.cpp) ----
-    // Runs `then` on the UI thread once `write` was reported (at once when it already was). A device
-    // object that goes away first drops `then` unrun.
-    void WhenWritten(const std::shared_ptr<QueuedWrite>& write, std::function<void(bool failed)> then);
-    // Any thread: the write's outcome, then its report on the UI thread.
-    void ReportWrite(const std::shared_ptr<QueuedWrite>& write, bool failed);
-
     // ---- settings ----
     // Reads the settings block of the keyboard's current profile and applies it, on the calling
     // thread; returns 1.
@@ -409,9 +402,6 @@ private:
     // (`queued`); 0, or the overflow number (nothing queued). `keyWrite`: the area belongs to a key
     // write (BeginKeyWrite).
     int QueueMacros(const std::vector<int>& macroIndices, bool& queued, bool keyWrite = false);
-    // Posts `body` (true when the keyboard took everything) as one job; a job that never runs
-    // reports the write failed.
-    std::shared_ptr<QueuedWrite> PostWrite(std::function<bool(platform::Event& stop)> body);
     // A table or macro write becomes LastTableWrite and is counted until it is reported.
     void TrackTableWrite(const std::shared_ptr<QueuedWrite>& write);
 

@@ -19,6 +19,7 @@
 #include "devices/device_job_queue.h"
 #include "devices/device_tables.h"
 #include "devices/device_worker.h"
+#include "devices/queued_write.h"
 #include "profiles/profile_records.h"
 
 #include <json/value.h>
@@ -31,7 +32,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -189,6 +192,25 @@ public:
     int PendingDeviceJobs() const { return m_jobs.pending(); }
     // Drops the queued jobs and ends the running one (its transfer fails at once); bounded wait.
     void StopDeviceJobs();
+
+    // ---- whole writes on the job queue (corvane_usb_device_writes.cpp) ----
+    // A write (begin, the data, end) is one job, so that no other sequence of the program comes
+    // between its commands on the channel; its outcome comes back to the UI thread.
+    // Posts `body` (true when the device took everything) as one job; a job that never runs (the
+    // queue stopped) reports the write failed.
+    std::shared_ptr<QueuedWrite> PostWrite(std::function<bool(platform::Event& stop)> body);
+    // Runs `then` on the UI thread once `write` was reported (at once when it already was). A device
+    // object that goes away first drops `then` unrun.
+    void WhenWritten(const std::shared_ptr<QueuedWrite>& write, std::function<void(bool failed)> then);
+    // Any thread: the write's outcome, then its report on the UI thread.
+    void ReportWrite(const std::shared_ptr<QueuedWrite>& write, bool failed);
+    // On the job queue: the channel is open and, through the receiver, the wireless device answers
+    // the link query (0xAA). Every exchange with a wireless device starts with it.
+    bool Reachable();
+    // On the job queue: begin, `write` (a command of command_set.h, cut into the packets the way
+    // carries: 56 bytes by cable, 24 through the receiver), end. True when the device took all
+    // three; a failed one is traced with `what`.
+    bool SendWhole(const char* what, const std::function<int()>& write);
 
     // ---- the light frame timer and the picture ----
     // The tab's frame timer (kLightFrameTimer) runs only while it has work: while the device streams

@@ -8,19 +8,19 @@ namespace orvid {
 
 namespace {
 
-KeyAssignmentBytes DefaultBytes(int position)
+KeyAssignmentBytes DefaultBytes(const KeyPositionSet& set, int position)
 {
-    const KeyCode& c = kDefaultKeyCodes[static_cast<std::size_t>(position)];
+    const KeyCode& c = set.defaults[position];
     return {static_cast<std::uint16_t>(position), c.type, c.data1, c.data2};
 }
 
 // The record of a position: the list's entry at that place, or its default.
-KeyListEntry RecordOf(const std::vector<KeyListEntry>& assignments, int position)
+KeyListEntry RecordOf(const KeyPositionSet& set, const std::vector<KeyListEntry>& assignments, int position)
 {
     if (position < static_cast<int>(assignments.size())) {
         return assignments[static_cast<std::size_t>(position)];
     }
-    return {DefaultBytes(position), DefaultBytes(position)};
+    return {DefaultBytes(set, position), DefaultBytes(set, position)};
 }
 
 // The assignment a record is written to the key table with. A macro's number becomes its place
@@ -55,16 +55,17 @@ Code3 CodeOf(const KeyAssignmentBytes& a)
     return {a.a2, a.a1, a.a0};
 }
 
-Code3 DefaultCode(int position)
+Code3 DefaultCode(const KeyPositionSet& set, int position)
 {
-    const KeyCode& c = kDefaultKeyCodes[static_cast<std::size_t>(position)];
+    const KeyCode& c = set.defaults[position];
     return {c.type, c.data1, c.data2};
 }
 
 } // namespace
 
 KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLightTable, int keyCount,
-                                  const WrittenKeyRecords& written, const KeyIndexList* remembered)
+                                  const WrittenKeyRecords& written, const KeyIndexList* remembered,
+                                  const KeyPositionSet& set)
 {
     KeyPositionMaps maps;
     if (!KeyCountFits(keyCount) || keyTable == nullptr || keyLightTable == nullptr) {
@@ -85,12 +86,12 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
 
     // Round 1: the codes the positions were written with, where they differ from the default and
     // are in the table. Macro places are given in position order, as the write gave them.
-    std::array<std::optional<Code3>, kKeyboardWritablePositions> writtenCode;
+    std::array<std::optional<Code3>, kKeyboardKeyPositions> writtenCode;
     std::vector<int> places;
-    for (int p = 0; p < kKeyboardWritablePositions && p < static_cast<int>(written.records.size()); ++p) {
+    for (int p = 0; p < set.writable && p < static_cast<int>(written.records.size()); ++p) {
         const KeyListEntry& record = written.records[static_cast<std::size_t>(p)];
         const Code3 code = CodeOf(WrittenAssignment(record, written.macroCount, places, false));
-        if (code == DefaultCode(p) || !held(code)) {
+        if (code == DefaultCode(set, p) || !held(code)) {
             continue;
         }
         const int k = remembered ? (*remembered)[static_cast<std::size_t>(p)] : kNoKeyIndex;
@@ -106,15 +107,15 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
     // the key keeps its default. Each key left out can leave out another.
     for (bool again = true; again;) {
         again = false;
-        for (int p = 0; p < kKeyboardWritablePositions; ++p) {
-            const Code3 own = DefaultCode(p);
+        for (int p = 0; p < set.writable; ++p) {
+            const Code3 own = DefaultCode(set, p);
             if (!writtenCode[static_cast<std::size_t>(p)] || !held(own)) {
                 continue;
             }
             bool explained = false;
-            for (int q = 0; q < kKeyboardKeyPositions && !explained; ++q) {
+            for (int q = 0; q < set.positions && !explained; ++q) {
                 explained =
-                    q != p && (DefaultCode(q) == own || (q < kKeyboardWritablePositions &&
+                    q != p && (DefaultCode(set, q) == own || (q < set.writable &&
                                                          writtenCode[static_cast<std::size_t>(q)] == own));
             }
             if (!explained) {
@@ -128,7 +129,7 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
         claimed[static_cast<std::size_t>(k)] = true;
     };
     if (remembered != nullptr) {
-        for (int p = 0; p < kKeyboardWritablePositions; ++p) {
+        for (int p = 0; p < set.writable; ++p) {
             const auto& code = writtenCode[static_cast<std::size_t>(p)];
             const int k = (*remembered)[static_cast<std::size_t>(p)];
             if (code && k < keyCount && !claimed[static_cast<std::size_t>(k)]) {
@@ -136,7 +137,7 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
             }
         }
     }
-    for (int p = 0; p < kKeyboardWritablePositions; ++p) {
+    for (int p = 0; p < set.writable; ++p) {
         const auto& code = writtenCode[static_cast<std::size_t>(p)];
         if (!code || maps.keyIndex[static_cast<std::size_t>(p)] != kNoKeyIndex) {
             continue;
@@ -150,11 +151,11 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
     }
 
     // Round 2: the default codes, at the indices round 1 left.
-    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+    for (int p = 0; p < set.positions; ++p) {
         if (maps.keyIndex[static_cast<std::size_t>(p)] != kNoKeyIndex) {
             continue;
         }
-        const Code3 code = DefaultCode(p);
+        const Code3 code = DefaultCode(set, p);
         for (int k = 0; k < keyCount; ++k) {
             if (!claimed[static_cast<std::size_t>(k)] && holds(k, code)) {
                 maps.keyIndex[static_cast<std::size_t>(p)] = static_cast<uint8_t>(k);
@@ -162,7 +163,7 @@ KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLig
             }
         }
     }
-    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+    for (int p = 0; p < set.positions; ++p) {
         const uint8_t k = maps.keyIndex[static_cast<std::size_t>(p)];
         if (k != kNoKeyIndex) {
             maps.light[static_cast<std::size_t>(p)] = keyLightTable[k];
@@ -184,29 +185,30 @@ int PositionOfKeyIndex(const KeyPositionMaps& maps, int keyIndex)
     return -1;
 }
 
-std::vector<KeyListEntry> DefaultKeyList()
+std::vector<KeyListEntry> DefaultKeyList(const KeyPositionSet& set)
 {
     std::vector<KeyListEntry> list;
-    list.reserve(kKeyboardKeyPositions);
-    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
-        list.push_back({DefaultBytes(p), DefaultBytes(p)});
+    list.reserve(set.positions);
+    for (int p = 0; p < set.positions; ++p) {
+        list.push_back({DefaultBytes(set, p), DefaultBytes(set, p)});
     }
     return list;
 }
 
 KeyTableBuild BuildKeyTable(const std::vector<uint8_t>& deviceTable, const KeyPositionMaps& maps,
-                            const std::vector<KeyListEntry>& assignments, int macroCount)
+                            const std::vector<KeyListEntry>& assignments, int macroCount,
+                            const KeyPositionSet& set)
 {
     KeyTableBuild build;
     build.table = deviceTable;
-    for (int p = 0; p < kKeyboardWritablePositions; ++p) {
+    for (int p = 0; p < set.writable; ++p) {
         const uint8_t k = maps.keyIndex[static_cast<std::size_t>(p)];
         if (k == kNoKeyIndex || 3u * k + 3 > build.table.size()) {
             continue;
         }
         bool reset = false;
         const KeyAssignmentBytes a =
-            WrittenAssignment(RecordOf(assignments, p), macroCount, build.macroNumbers, true, &reset);
+            WrittenAssignment(RecordOf(set, assignments, p), macroCount, build.macroNumbers, true, &reset);
         if (reset) {
             build.resetPositions.push_back(p);
         }
@@ -219,14 +221,15 @@ KeyTableBuild BuildKeyTable(const std::vector<uint8_t>& deviceTable, const KeyPo
 }
 
 std::vector<int> CollectMacroNumbers(const KeyPositionMaps& maps,
-                                     const std::vector<KeyListEntry>& assignments, int macroCount)
+                                     const std::vector<KeyListEntry>& assignments, int macroCount,
+                            const KeyPositionSet& set)
 {
     std::vector<int> numbers;
-    for (int p = 0; p < kKeyboardWritablePositions; ++p) {
+    for (int p = 0; p < set.writable; ++p) {
         if (maps.keyIndex[static_cast<std::size_t>(p)] == kNoKeyIndex) {
             continue;
         }
-        const KeyListEntry record = RecordOf(assignments, p);
+        const KeyListEntry record = RecordOf(set, assignments, p);
         if (IsMacroAssignment(record.current) && record.current.a1 < macroCount &&
             std::find(numbers.begin(), numbers.end(), record.current.a1) == numbers.end()) {
             numbers.push_back(record.current.a1);

@@ -34,6 +34,18 @@ struct KeyPositionMaps
     }
 };
 
+// A device's key positions: the default code of each, and how many of them, from position 0 on, a
+// key table write covers (the keyboard: 170 positions, 126 written; the mouse: 11 buttons, all
+// written).
+struct KeyPositionSet
+{
+    const KeyCode* defaults;
+    int positions;
+    int writable;
+};
+inline constexpr KeyPositionSet kKeyboardPositionSet{kDefaultKeyCodes.data(), kKeyboardKeyPositions,
+                                                     kKeyboardWritablePositions};
+
 // Whether a keyboard reporting `keyCount` key indices fits the tables (1..170).
 constexpr bool KeyCountFits(int keyCount)
 {
@@ -66,13 +78,14 @@ using KeyIndexList = std::array<uint8_t, kKeyboardKeyPositions>;
 // position had at the last load of the same keyboard.
 KeyPositionMaps BuildPositionMaps(const uint8_t* keyTable, const uint8_t* keyLightTable, int keyCount,
                                   const WrittenKeyRecords& written = {},
-                                  const KeyIndexList* remembered = nullptr);
+                                  const KeyIndexList* remembered = nullptr,
+                                  const KeyPositionSet& set = kKeyboardPositionSet);
 
 // The position whose key index is k; -1 when none.
 int PositionOfKeyIndex(const KeyPositionMaps& maps, int keyIndex);
 
-// The record list of positions 0-169 with every record at its default code.
-std::vector<KeyListEntry> DefaultKeyList();
+// The record list of the set's positions (the keyboard: 0-169) with every record at its default code.
+std::vector<KeyListEntry> DefaultKeyList(const KeyPositionSet& set = kKeyboardPositionSet);
 
 // What writing the main key table made of the assignments.
 struct KeyTableBuild
@@ -88,11 +101,13 @@ struct KeyTableBuild
 // first use); one whose number is not is written with its default code and listed in
 // `resetPositions`. Positions without a record in `assignments` are written with their default code.
 KeyTableBuild BuildKeyTable(const std::vector<uint8_t>& deviceTable, const KeyPositionMaps& maps,
-                            const std::vector<KeyListEntry>& assignments, int macroCount);
+                            const std::vector<KeyListEntry>& assignments, int macroCount,
+                            const KeyPositionSet& set = kKeyboardPositionSet);
 
 // The macro numbers the assignments of positions 0-125 with a key index use, below `macroCount`,
 // in order of first use, each once.
 std::vector<int> CollectMacroNumbers(const KeyPositionMaps& maps,
-                                     const std::vector<KeyListEntry>& assignments, int macroCount);
+                                     const std::vector<KeyListEntry>& assignments, int macroCount,
+                            const KeyPositionSet& set = kKeyboardPositionSet);
 
 } // namespace orvid

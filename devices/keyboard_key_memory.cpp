@@ -10,27 +10,27 @@ namespace {
 
 constexpr char kUnfinishedMember[] = "KeyWriteUnfinished";
 
-bool SameDefault(int p, int q)
+bool SameDefault(const KeyPositionSet& set, int p, int q)
 {
-    const KeyCode& a = kDefaultKeyCodes[static_cast<std::size_t>(p)];
-    const KeyCode& b = kDefaultKeyCodes[static_cast<std::size_t>(q)];
+    const KeyCode& a = set.defaults[p];
+    const KeyCode& b = set.defaults[q];
     return a.type == b.type && a.data1 == b.data1 && a.data2 == b.data2;
 }
 
 // Takes the index from every position that shares it with a position of another default code.
-bool KeepKeysApart(KeyIndexList& keyIndex)
+bool KeepKeysApart(KeyIndexList& keyIndex, const KeyPositionSet& set)
 {
     std::array<bool, kMaxKeyIndices> joined{};
     std::array<int, kMaxKeyIndices> owner;
     owner.fill(-1);
-    for (int p = 0; p < kKeyboardKeyPositions; ++p) {
+    for (int p = 0; p < set.positions; ++p) {
         const uint8_t k = keyIndex[static_cast<std::size_t>(p)];
         if (k >= kMaxKeyIndices) {
             continue;
         }
         if (owner[k] < 0) {
             owner[k] = p;
-        } else if (!SameDefault(owner[k], p)) {
+        } else if (!SameDefault(set, owner[k], p)) {
             joined[k] = true;
         }
     }
@@ -106,7 +106,8 @@ std::optional<KeyIndexMemory> KeyIndexMemoryFromJson(const Json::Value& value)
 }
 
 std::optional<RememberedIndices> RememberedKeyIndices(const std::optional<KeyIndexMemory>& memory,
-                                                      const uint8_t* keyLightTable, int keyCount)
+                                                      const uint8_t* keyLightTable, int keyCount,
+                                                      const KeyPositionSet& set)
 {
     if (!memory || keyLightTable == nullptr || !KeyCountFits(keyCount) ||
         memory->lights.size() != static_cast<size_t>(keyCount) ||
@@ -114,7 +115,7 @@ std::optional<RememberedIndices> RememberedKeyIndices(const std::optional<KeyInd
         return std::nullopt;
     }
     RememberedIndices remembered{memory->keyIndex};
-    remembered.whole = KeepKeysApart(remembered.keyIndex);
+    remembered.whole = KeepKeysApart(remembered.keyIndex, set);
     return remembered;
 }
 

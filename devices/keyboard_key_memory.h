@@ -50,7 +50,8 @@ struct RememberedIndices
     bool whole = true;
 };
 std::optional<RememberedIndices> RememberedKeyIndices(const std::optional<KeyIndexMemory>& memory,
-                                                      const uint8_t* keyLightTable, int keyCount);
+                                                      const uint8_t* keyLightTable, int keyCount,
+                                                      const KeyPositionSet& set = kKeyboardPositionSet);
 
 // The maps the remembered indices give: each position its index, and the light the key-light
 // table gives that index.

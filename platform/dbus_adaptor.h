@@ -59,6 +59,8 @@ public slots:
     Q_SCRIPTABLE QString ExportGun(const QString& device, const QString& gun, const QString& path, bool force);
     Q_SCRIPTABLE int ImportGun(const QString& device, const QString& gun, const QString& path);
     Q_SCRIPTABLE int WriteGuns(const QString& device);
+    Q_SCRIPTABLE QVariantMap GetDpi(const QString& device);
+    Q_SCRIPTABLE QVariantMap SetDpi(const QString& device, const QMap<QString, QString>& values);
 
 signals:
     // WM_LIGHT_CONTROL_OUT_MSG: wParam 1, lParam 1 = this program drives the device lights, 0 = not.

@@ -215,6 +215,18 @@ int DBusAdaptor::WriteGuns(const QString& device)
     return api ? Answer(api->WriteGuns(device), AsNumber).toInt() : 0;
 }
 
+QVariantMap DBusAdaptor::GetDpi(const QString& device)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->GetDpi(device), AsMap).toMap() : QVariantMap{};
+}
+
+QVariantMap DBusAdaptor::SetDpi(const QString& device, const QMap<QString, QString>& values)
+{
+    DeviceApi* api = Api();
+    return api ? Answer(api->SetDpi(device, values), AsMap).toMap() : QVariantMap{};
+}
+
 void DBusBridge::emitReady()
 {
     if (connected_ && adaptor_)

@@ -158,6 +158,11 @@ public:
     virtual ApiReply ExportGun(const QString& device, const QString& gun, const QString& path, bool force) = 0;
     virtual ApiReply ImportGun(const QString& device, const QString& gun, const QString& path) = 0;
     virtual ApiReply WriteGuns(const QString& device) = 0;
+    // A mouse's DPI stages: "stages" (stage, enabled, dpi, dpiY, xy, steps, colour), "active",
+    // "lowest", "highest"; SetDpi changes one stage ("stage" with "dpi", "dpi-y", "colour",
+    // "enabled") and/or the stage in use ("active").
+    virtual ApiReply GetDpi(const QString& device) = 0;
+    virtual ApiReply SetDpi(const QString& device, const ApiArgs& values) = 0;
 };
 
 } // namespace orvid::platform

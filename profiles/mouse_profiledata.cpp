@@ -7,8 +7,12 @@ namespace orvid {
 
 std::vector<DpiStage> CMouseProfiledata::GetDpiStages()
 {
+    // The list is the section's own: a profile with fewer stages than the one before does not keep
+    // the earlier profile's stages beyond its own.
+    m_dpiStages.clear();
     Json::Value* dpi = TouchMember(Section(), "DPIStages");
     if (!dpi || !dpi->isObject()) {
+        m_activeDpiStage = 0;
         return m_dpiStages;
     }
     m_activeDpiStage = JsonToInt32(ReadMember(*dpi, "StageActive"));
@@ -24,11 +28,7 @@ std::vector<DpiStage> CMouseProfiledata::GetDpiStages()
             stage.red = JsonToByte(ReadMember(element, "StageColorR"));
             stage.green = JsonToByte(ReadMember(element, "StageColorG"));
             stage.blue = JsonToByte(ReadMember(element, "StageColorB"));
-            if (i < m_dpiStages.size()) {
-                m_dpiStages[i] = stage;
-            } else {
-                m_dpiStages.push_back(stage);
-            }
+            m_dpiStages.push_back(stage);
         }
     }
     return m_dpiStages;

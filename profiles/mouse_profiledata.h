@@ -11,9 +11,8 @@ namespace orvid {
 class CMouseProfiledata : public CBasicProfiledata
 {
 public:
-    // The stored stages, with the stages of the section merged over them: stage i of the file
-    // replaces stored stage i, stages beyond the stored list are appended, stored stages beyond the
-    // file's keep their values. Unchanged when the section has no "DPIStages".
+    // The stages of the section, in file order, and its active stage; none (and stage 0) when the
+    // section has no "DPIStages". The stored list becomes this list.
     std::vector<DpiStage> GetDpiStages();
     void SetDpiStages(const std::vector<DpiStage>& stages);
     // The active stage as last read by GetDpiStages or set (no file access).

@@ -3,6 +3,7 @@
 // value, and a key function that parses is encoded as the key page would.
 #include "app/device_api_args.h"
 #include "app/device_api_audio_args.h"
+#include "app/device_api_mouse_args.h"
 
 #include <QString>
 
@@ -32,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ParseLightArgs(args, modes, visible);
     (void)ParseSettingsArgs(args);
     (void)ParseAudioArgs(args);
+    (void)ParseLightArgs(args, modes, visible, 4);
+    (void)ParseMousePollingArgs(args);
+    // A mouse's DPI changes against the simulated mouse's scale and one never reported.
+    const MouseDpiScale scale{kTwoRangeSensor, 50, 165, 50};
+    const Parsed<DpiRequest> dpi = ParseDpiArgs(args, scale);
+    if (dpi.ok() && dpi.value->dpi && !scale.StepsOfDpi(*dpi.value->dpi)) {
+        __builtin_trap(); // a DPI taken is one the mouse can hold
+    }
+    (void)ParseDpiArgs(args, MouseDpiScale{});
     const Parsed<KeyPageState> key = ParseKeyFunction(args, macros);
     if (key.ok()) {
         const KeyAssignmentBytes working{7, 0x20, 0x00, 0x04};
@@ -39,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const QString& value : bare + args.values()) {
         (void)ParseKeyPosition(value);
+        (void)ParseMouseButton(value);
         (void)ParseProfileChoice(value, macros);
         (void)ParseProfileName(value);
         (void)ParseColour(value);

@@ -353,6 +353,33 @@ TEST(Devsim, KeyboardActsOnItsProfileReportsAndItsMacroCapacity)
     EXPECT_EQ(cable.transact(packet(0x15, 4, 254, {1, 2, 3, 4}))[7], 0xFE);
 }
 
+TEST(Devsim, MouseActsOnItsProfileAndDpiButtonsAndShowsItsBlocks)
+{
+    Devsim sim;
+    sim.run({"plug", "mouse"});
+    // 0x10xx chooses the profile, 0x11xx also the active DPI stage (byte 12 of the profile's block).
+    sim.run({"event", "mouse", "0x1123"});
+    EXPECT_EQ(sim.dump("mouse", "params", 0, 1), Bytes{3});
+    EXPECT_EQ(sim.dump("mouse", "params", 3 * 128 + 12, 1), Bytes{2});
+    sim.run({"event", "mouse", "0x1001"});
+    EXPECT_EQ(sim.dump("mouse", "params", 0, 1), Bytes{1});
+    EXPECT_EQ(sim.dump("mouse", "params", 128 + 12, 1), Bytes{1}); // the factory stage stays
+
+    sim.run({"poke", "mouse", "params", "59", "01 80 07 38 04 10 06"});
+    const std::string decoded = sim.run({"dump", "mouse", "params"})["decoded"].asString();
+    for (const char* shows : {"current profile 1", "profile 3 @384:", "active stage 2",
+                              "profile 0 @0: byte 0 0, mode 1, brightness 4, speed byte 2 (speed 2)",
+                              // The factory stages: 7, 15, 31, 52 and 68 steps (400 … 6450 dpi).
+                              "stage 0: on, xy 0, x 7 steps, y 7 steps, colour ff0000",
+                              "stage 4: on, xy 0, x 68 steps", "screen 1920 x 1080",
+                              "correction min square 16, pixel threshold 6"}) {
+        EXPECT_NE(decoded.find(shows), std::string::npos) << shows << ":\n" << decoded;
+    }
+    EXPECT_NE(sim.run({"dump", "mouse", "info"})["decoded"].asString().find(
+                  "sensor 3325, 50 dpi per step, 165 steps, lowest 50 dpi"),
+              std::string::npos);
+}
+
 TEST(Devsim, DumpShowsEachRegionDecoded)
 {
     Devsim sim;

@@ -2,6 +2,7 @@
 // device or a file.
 #include "app/device_api_args.h"
 #include "app/device_api_audio_args.h"
+#include "app/device_api_mouse_args.h"
 #include "platform/ui_builder.h"
 #include "platform/ui_language.h"
 
@@ -312,4 +313,53 @@ TEST(ApiArgs, HeadsetSoundValuesAreCheckedBeforeAnythingHappens)
             EXPECT_TRUE(parsed.ok()) << c.key << "=" << c.value << ": " << parsed.problem.message.toStdString();
         }
     }
+}
+
+// A mouse's buttons, DPI changes and polling rate: what a script may send, and what is refused.
+TEST(ApiArgs, MouseButtonsDpiAndPollingAreCheckedAgainstTheMouse)
+{
+    struct Button
+    {
+        const char* text;
+        int position; // -1: refused
+    };
+    for (const Button& b : {Button{"left", 0}, Button{"Back", 4}, Button{"dpi_cycle", 7}, Button{"fire", 10},
+                            Button{"10", 10}, Button{"11", -1}, Button{"wheel", -1}, Button{"", -1}}) {
+        const Parsed<int> parsed = ParseMouseButton(QString::fromLatin1(b.text));
+        EXPECT_EQ(parsed.ok() ? *parsed.value : -1, b.position) << b.text;
+    }
+
+    // The simulated mouse's scale: 50 … 25850 dpi.
+    const MouseDpiScale scale{kTwoRangeSensor, 50, 165, 50};
+    struct Dpi
+    {
+        ApiArgs args;
+        const char* error; // nullptr: taken
+    };
+    const std::vector<Dpi> cases = {
+        {{{"stage", "2"}, {"dpi", "1600"}, {"colour", "#00ff00"}, {"enabled", "on"}}, nullptr},
+        {{{"active", "4"}}, nullptr},
+        {{{"stage", "0"}, {"dpi", "25850"}}, nullptr},
+        {{{"stage", "0"}, {"dpi", "25851"}}, platform::api_error::kOutOfRange},
+        {{{"stage", "0"}, {"dpi", "49"}}, platform::api_error::kOutOfRange},
+        {{{"stage", "5"}}, platform::api_error::kOutOfRange},
+        {{{"active", "-1"}}, platform::api_error::kOutOfRange},
+        {{{"dpi", "800"}}, platform::api_error::kInvalidArgument},
+        {{{"stage", "1"}, {"enabled", "maybe"}}, platform::api_error::kOutOfRange},
+        {{{"stage", "1"}, {"speed", "2"}}, platform::api_error::kInvalidArgument},
+    };
+    for (const Dpi& c : cases) {
+        const Parsed<DpiRequest> parsed = ParseDpiArgs(c.args, scale);
+        EXPECT_EQ(parsed.ok(), c.error == nullptr) << c.args.keys().join(',').toStdString();
+        if (c.error) {
+            EXPECT_STREQ(parsed.problem.error, c.error) << c.args.keys().join(',').toStdString();
+        }
+    }
+    // Before the mouse reported its scale, no DPI is taken.
+    EXPECT_STREQ(ParseDpiArgs({{"stage", "0"}, {"dpi", "800"}}, MouseDpiScale{}).problem.error,
+                 platform::api_error::kBusy);
+
+    EXPECT_EQ(ParseMousePollingArgs({{"polling", "4"}}).value, 4);
+    EXPECT_FALSE(ParseMousePollingArgs({{"polling", "5"}}).ok());
+    EXPECT_FALSE(ParseMousePollingArgs({{"winlock", "on"}}).ok());
 }

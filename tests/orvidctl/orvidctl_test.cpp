@@ -852,3 +852,86 @@ TEST_F(OrvidctlTest, HeadsetSoundReachesItsChipAndRefusedValuesChangeNothing)
 }
 
 } // namespace
+
+// The mouse's rows: DPI stages, buttons and polling rate reach the simulated mouse byte for byte,
+// and refused values leave it and its profile as they were.
+TEST_F(OrvidctlTest, TheMousesDpiStagesAndButtonsReachTheSimulatedMouse)
+{
+    StartProgram();
+    sim.run({"plug", "mouse"});
+    const auto mouseLoaded = [&] {
+        const QJsonArray devices = ctl({QStringLiteral("--json"), QStringLiteral("list")}).Json().array();
+        return devices.size() == 2 && !devices[1][QStringLiteral("profile")].toString().isEmpty() &&
+               ctl({QStringLiteral("--device"), QStringLiteral("mouse"), QStringLiteral("dpi"),
+                    QStringLiteral("get")})
+                       .exit == 0;
+    };
+    ASSERT_TRUE(WaitFor(mouseLoaded));
+    const auto block = [&] { return sim.dump("mouse", "params", 0, 71); };
+    const auto mouse = [](QStringList args) {
+        args.prepend(QStringLiteral("mouse"));
+        args.prepend(QStringLiteral("--device"));
+        return args;
+    };
+
+    CtlRun run = ctl(mouse({"dpi", "set", "stage=2", "dpi=1600", "colour=#00ff00", "enabled=on"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    // Stage 2 at bytes 32-40: on, one value for X and Y, 31 steps (50 dpi each above the lowest 50).
+    std::vector<uint8_t> b = block();
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 32, b.begin() + 41), Hex("01 00 1f 00 1f 00 00 ff 00"));
+    EXPECT_TRUE(run.out.contains(QLatin1String("1600 dpi"))) << run.out.toStdString();
+    run = ctl(mouse({"dpi", "set", "active=3"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(block()[12], 3);
+    run = ctl(mouse({"settings", "set", "polling=4"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(block()[11], 4);
+
+    // The back button (key index 3 of the factory table) plays "volume down".
+    run = ctl(mouse({"--json", "key", "set", "back", "function=media", "item=Volume down"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    const uint32_t assignment = run.Json().object()[QStringLiteral("assignment")].toString().toUInt(nullptr, 16);
+    EXPECT_EQ(sim.dump("mouse", "keytable", 9, 3),
+              (std::vector<uint8_t>{static_cast<uint8_t>(assignment >> 16), static_cast<uint8_t>(assignment >> 8),
+                                    static_cast<uint8_t>(assignment)}));
+    EXPECT_NE(sim.dump("mouse", "keytable", 9, 3), Hex("10 08 00"));
+
+    const std::vector<uint8_t> before = block();
+    const std::vector<uint8_t> keys = sim.dump("mouse", "keytable");
+    struct Case
+    {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"dpi", "set", "stage=2", "dpi=99999"}, "dpi"},
+        {{"dpi", "set", "stage=5", "dpi=800"}, "stage"},
+        {{"dpi", "set", "dpi=800"}, "stage="},
+        {{"dpi", "set", "active=9"}, "active"},
+        {{"dpi", "set", "stage=3", "enabled=off"}, "in use"},
+        {{"light", "set", "brightness=5"}, "brightness"},
+        {{"settings", "set", "polling=5"}, "polling"},
+        {{"key", "set", "wheel", "function=default"}, "no mouse button"},
+        {{"key", "set", "11", "function=default"}, "no mouse button"},
+    };
+    for (const Case& c : cases) {
+        run = ctl(mouse(c.args));
+        EXPECT_EQ(run.exit, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.message))) << run.err.toStdString();
+    }
+    EXPECT_EQ(block(), before);
+    EXPECT_EQ(sim.dump("mouse", "keytable"), keys);
+    run = ctl(mouse({"--json", "dpi", "get"}));
+    EXPECT_EQ(run.Json().object()[QStringLiteral("active")].toInt(), 3);
+
+    // A profile switch takes the profile's block to the mouse: a new profile has the shipped stages
+    // (stage 2: 23 steps, green; stage 1 in use), and the first profile has its own again.
+    run = ctl(mouse({"profile", "create", "Fast"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    b = block();
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 32, b.begin() + 41), Hex("01 00 17 00 17 00 00 ff 00"));
+    EXPECT_EQ(b[12], 1);
+    run = ctl(mouse({"profile", "select", "profile1"}));
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(block(), before);
+}

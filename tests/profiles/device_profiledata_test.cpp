@@ -106,7 +106,7 @@ TEST_F(KeyboardDataTest, HugeOrNegativeGroupNeverGrowsTheTable)
     EXPECT_FALSE(saved["CustomLightMode"].isMember("CustomLightModeGroupIndex"));
 }
 
-TEST_F(MouseDataTest, DpiStagesMergeOverTheStoredList)
+TEST_F(MouseDataTest, DpiStagesAreThoseOfTheLoadedProfileOnly)
 {
     Load(R"({})");
     data.SetDpiStages(std::vector<DpiStage>(6, DpiStage{1, 0, 99, 99, 1, 1, 1}));
@@ -114,17 +114,16 @@ TEST_F(MouseDataTest, DpiStagesMergeOverTheStoredList)
         {"StageActive": 1, "StageDPIX": 12800, "StageDPIY": 65537, "StageColorR": 255},
         {"StageActive": 0}, {}, {"StageXY": 1}]}})");
     const std::vector<DpiStage> stages = data.GetDpiStages();
-    ASSERT_EQ(stages.size(), 6u);
+    ASSERT_EQ(stages.size(), 4u); // the earlier profile's stages 4 and 5 are not kept
     EXPECT_EQ(stages[0].dpiX, 12800);
     EXPECT_EQ(stages[0].dpiY, 1);
     EXPECT_EQ(stages[0].red, 255);
     EXPECT_EQ(stages[3].stageXY, 1);
-    EXPECT_EQ(stages[4].dpiX, 99); // kept
-    EXPECT_EQ(stages[5].dpiX, 99);
     EXPECT_EQ(data.GetActiveDpiStage(), 2);
 
     Load(R"({"LightInfo": {}})");
-    EXPECT_EQ(data.GetDpiStages().size(), 6u); // no "DPIStages": unchanged
+    EXPECT_TRUE(data.GetDpiStages().empty()); // a profile without stages has none
+    EXPECT_EQ(data.GetActiveDpiStage(), 0);
 }
 
 TEST_F(MouseDataTest, DpiStagesAndActiveStageAreWritten)

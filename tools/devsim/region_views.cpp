@@ -95,6 +95,32 @@ std::string KeyboardParamsView(const std::vector<uint8_t>& params)
     return out.str();
 }
 
+// The mouse's 71-byte blocks at 128 × p, field by field.
+std::string MouseParamsView(const std::vector<uint8_t>& params)
+{
+    std::ostringstream out;
+    out << Format("current profile %u\n", params[0]);
+    for (size_t p = 0; p < 4 && 128 * p + 71 <= params.size(); ++p) {
+        const uint8_t* b = params.data() + 128 * p;
+        out << Format("profile %zu @%zu: byte 0 %u, mode %u, brightness %u, speed byte %u (speed %d), fx %u, "
+                      "colourful %u, colour %02x%02x%02x, bytes 9-10 %u %u, report stage %u, active stage %u, "
+                      "byte 13 %u\n",
+                      p, 128 * p, b[0], b[1], b[2], b[3], 4 - b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11],
+                      b[12], b[13]);
+        for (size_t i = 0; i < 5; ++i) {
+            const uint8_t* st = b + 14 + 9 * i;
+            out << Format("  stage %zu: %s, xy %u, x %u steps, y %u steps, colour %02x%02x%02x\n", i,
+                          st[0] ? "on" : "off", st[1], st[2] | (st[3] << 8), st[4] | (st[5] << 8), st[6], st[7],
+                          st[8]);
+        }
+        out << Format("  byte 59 %u, screen %u x %u, correction min square %u, pixel threshold %u, "
+                      "bytes 66-70 %02x %02x %02x %02x %02x\n",
+                      b[59], b[60] | (b[61] << 8), b[62] | (b[63] << 8), b[64], b[65], b[66], b[67], b[68], b[69],
+                      b[70]);
+    }
+    return out.str();
+}
+
 std::string MacroView(const std::vector<uint8_t>& area)
 {
     std::ostringstream out;
@@ -139,7 +165,9 @@ std::string DecodeRegion(const SimDevice& device, RegionId region)
     case RegionId::Info:
         return InfoView(device, bytes);
     case RegionId::Params:
-        return kind == DeviceKind::Keyboard ? KeyboardParamsView(bytes) : std::string();
+        return kind == DeviceKind::Keyboard ? KeyboardParamsView(bytes)
+               : kind == DeviceKind::Mouse  ? MouseParamsView(bytes)
+                                            : std::string();
     case RegionId::KeyTable:
     case RegionId::KeyTable2:
         return KeyTableView(device, bytes, std::min(keys, 170));

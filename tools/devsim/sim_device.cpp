@@ -23,6 +23,7 @@ constexpr size_t kShootingSize = 2048;
 constexpr uint8_t kMouseShootingUnits = 32;
 constexpr size_t kStatusSize = 64;
 constexpr size_t kHeadsetLights = 13;
+constexpr size_t kMouseLights = 15;
 
 enum class Access
 {
@@ -155,21 +156,23 @@ void SimDevice::FactoryReset()
             PutCode(keys, k, MouseDefaultCodes()[order[k]]);
             lights[k] = static_cast<uint8_t>(k);
         }
+        // Sensor 0x3325 has two ranges: steps 0-48 are 50 dpi each from the lowest, the steps above
+        // 200 dpi each (step v > 48: 50 × 48 + 200 × v + 50 − 9600 dpi).
         PutLe16(info, 9, 0x3325); // sensor model
         info[11] = 50;            // dots per inch per slider step
-        PutLe16(info, 12, 520);   // slider steps: 50 .. 26000 dpi
+        PutLe16(info, 12, 165);   // slider steps: 50 .. 25850 dpi
         PutLe16(info, 14, 50);    // lowest dpi
         info[16] = kMouseShootingUnits;
         RegionAt(RegionId::Shooting).bytes.assign(size_t{kMouseShootingUnits} * 128, 0);
     }
     RegionAt(RegionId::KeyTable2).bytes = keys;
 
-    // One settings block per profile (profiles 0-3): light mode 1, brightness 9, speed byte 2,
-    // colourful, red.
+    // One settings block per profile (profiles 0-3): light mode 1, the highest brightness (the
+    // keyboard's 9, 4 on the others), speed byte 2, colourful, red.
     for (size_t p = 0; p < 4; ++p) {
         const size_t at = f.settingsStride * p;
         params[at + 1] = 1;
-        params[at + 2] = 9;
+        params[at + 2] = spec_.kind == DeviceKind::Keyboard ? 9 : 4;
         params[at + 3] = 2;
         params[at + 5] = 1;
         params[at + 6] = 0xFF;
@@ -180,9 +183,11 @@ void SimDevice::FactoryReset()
         if (spec_.kind == DeviceKind::Mouse) {
             params[at + 11] = 3; // report stage
             params[at + 12] = 1; // active DPI stage
+            // Stage steps 7, 15, 31, 52, 68: 400, 800, 1600, 3250 and 6450 dpi.
+            constexpr uint16_t kStageSteps[5] = {7, 15, 31, 52, 68};
             for (size_t stage = 0; stage < 5; ++stage) {
                 const size_t s = at + 14 + 9 * stage;
-                const uint16_t steps = static_cast<uint16_t>(8u << stage); // 400, 800, ... 6400 dpi
+                const uint16_t steps = kStageSteps[stage];
                 params[s] = 1;
                 PutLe16(params, s + 2, steps);
                 PutLe16(params, s + 4, steps);
@@ -213,14 +218,22 @@ void SimDevice::FollowInfoBlock()
 
 void SimDevice::NoteEventReport(uint16_t code)
 {
-    if (spec_.kind != DeviceKind::Keyboard || ((code & 0xFF00) != 0x1000 && (code & 0xFF00) != 0x1100)) {
+    // The keyboard keeps the value of 0x11xx in byte 17 of the profile's block, the mouse its active
+    // DPI stage in byte 12.
+    const bool keyboard = spec_.kind == DeviceKind::Keyboard;
+    if ((!keyboard && spec_.kind != DeviceKind::Mouse) || ((code & 0xFF00) != 0x1000 && (code & 0xFF00) != 0x1100)) {
         return;
     }
+    const size_t stride = FactoryFor(spec_.kind).settingsStride;
+    const size_t kept = keyboard ? 17 : 12;
     auto& params = RegionAt(RegionId::Params).bytes;
     const size_t profile = code & 0x0F;
+    if (stride * profile + kept >= params.size()) {
+        return; // a profile the memory does not hold
+    }
     params[0] = static_cast<uint8_t>(profile);
-    if ((code & 0xFF00) == 0x1100 && 33 * profile + 17 < params.size()) {
-        params[33 * profile + 17] = static_cast<uint8_t>((code >> 4) & 0x0F);
+    if ((code & 0xFF00) == 0x1100) {
+        params[stride * profile + kept] = static_cast<uint8_t>((code >> 4) & 0x0F);
     }
 }
 
@@ -345,7 +358,8 @@ void SimDevice::FollowLightFrame(size_t address, size_t length)
         return;
     }
     frameNext_ = address + length;
-    const size_t lights = RegionAt(RegionId::Info).bytes[5];
+    // The keyboard lights each of its key indices; the mouse has 15 lights for its 11 buttons.
+    const size_t lights = spec_.kind == DeviceKind::Mouse ? kMouseLights : RegionAt(RegionId::Info).bytes[5];
     const size_t frameBytes = std::min(lights * 3, RegionAt(RegionId::Frame).bytes.size());
     if (frameNext_ >= frameBytes) {
         ++lightFrames;

@@ -44,22 +44,30 @@ Commands:
                                 to FILE; an existing FILE needs --force
   profile import FILE           add the profile in FILE to the device's profiles
   profile rename PROFILE NAME   give PROFILE (name or number) the name NAME
-  light get                     the keyboard's lighting
-  light modes                   the lighting modes the keyboard offers
-  light set SETTING=VALUE...    mode=NAME|NUMBER brightness=0-9 speed=0-4
-                                direction=0|1 colour=#rrggbb colourful=on|off
+  light get                     the device's lighting (keyboard or mouse)
+  light modes                   the lighting modes the device offers
+  light set SETTING=VALUE...    mode=NAME|NUMBER brightness=0-9 (a mouse: 0-4)
+                                speed=0-4 direction=0|1 colour=#rrggbb
+                                colourful=on|off
   key set KEY SETTING=VALUE...  assign a function to KEY (a name such as F1, or a
                                 position 0-125): function=default|mouse|swing|wheel|
                                 dpi|fire|keyboard|media|system|macro|gun|shortcut
                                 with item=, key=, modifier=, direction=, count=,
                                 pause=, speed=, interval=, shots=, macro=, mode=,
-                                repeat= (see Key functions below)
-  macro list                    the keyboard's macros (used: assigned to a key)
-  macro download                send the macros the keys use to the keyboard
-  settings get                  the keyboard's settings
-  settings set SETTING=VALUE... polling=1000|500|250|125 winlock=on|off
-                                wflag=on|off key6=on|off repeat-rate=0-100
-                                repeat-delay=250|500|750|1000
+                                repeat= (see Key functions below); on a mouse KEY
+                                is a button: left, right, middle, forward, back,
+                                dpi-up, dpi-down, dpi-cycle, gm, m8, fire, or 0-10
+  macro list                    the device's macros (used: assigned to a key)
+  macro download                send the macros the keys use to the device
+  settings get                  the device's settings
+  settings set SETTING=VALUE... keyboards: polling=1000|500|250|125
+                                winlock=on|off wflag=on|off key6=on|off
+                                repeat-rate=0-100 repeat-delay=250|500|750|1000;
+                                mice: polling=0-4 (the polling-rate step)
+  dpi get                       a mouse's DPI stages (* marks the one in use)
+  dpi set SETTING=VALUE...      stage=0-4 with dpi=N dpi-y=N colour=#rrggbb
+                                enabled=on|off, and/or active=0-4 (the stage in
+                                use); DPI values within the mouse's range
   audio get                     the headset's sound: equaliser, custom equalisers,
                                 microphone, monitor and voice changer
   eq get                        the headset's equaliser
@@ -121,6 +129,8 @@ Examples:
   orvidctl key set F12 function=media item="Volume up"
   orvidctl --device headset eq set preset=5
   orvidctl --device headset mic set level=75 on=on
+  orvidctl --device mouse dpi set stage=2 dpi=1600 colour=#00ff00 enabled=on
+  orvidctl --device mouse key set back function=media item="Volume down"
   orvidctl --json list
   orvidctl --device mouse shooting write
 )";
@@ -341,6 +351,29 @@ bool AudioSettings(const QString& command, QVariantMap& given, QString& problem)
     return true;
 }
 
+// A mouse's DPI stages, one a line: "* 1  800 dpi  #00ff00  on" (* the stage in use).
+void PrintDpi(const QVariant& v)
+{
+    const QVariantMap m = v.toMap();
+    const int active = m.value(QStringLiteral("active")).toInt();
+    for (const QVariant& entry : m.value(QStringLiteral("stages")).toList()) {
+        const QVariantMap stage = entry.toMap();
+        const int n = stage.value(QStringLiteral("stage")).toInt();
+        Out() << (n == active ? "* " : "  ") << n << '\t';
+        if (stage.contains(QStringLiteral("dpi"))) {
+            Out() << stage.value(QStringLiteral("dpi")).toInt();
+            if (stage.value(QStringLiteral("xy")).toBool()) {
+                Out() << 'x' << stage.value(QStringLiteral("dpiY")).toInt();
+            }
+            Out() << " dpi";
+        } else {
+            Out() << stage.value(QStringLiteral("steps")).toInt() << " steps";
+        }
+        Out() << '\t' << stage.value(QStringLiteral("colour")).toString() << '\t'
+              << (stage.value(QStringLiteral("enabled")).toBool() ? "on" : "off") << '\n';
+    }
+}
+
 int ExitOf(const CallResult& r)
 {
     if (r.ok()) {
@@ -443,6 +476,18 @@ bool Build(const Options& o, Request& r, QString& problem)
                  }
              }};
         return count(2, 2);
+    }
+    if (command == QLatin1String("dpi get")) {
+        r = {QStringLiteral("GetDpi"), {device}, PrintDpi};
+        return count(2, 2);
+    }
+    if (command == QLatin1String("dpi set")) {
+        QVariantMap settings;
+        if (!count(3, 64) || !SettingsOf(w.mid(2), settings, problem)) {
+            return false;
+        }
+        r = {QStringLiteral("SetDpi"), {device, settings}, PrintDpi};
+        return true;
     }
     if (command == QLatin1String("light set") || command == QLatin1String("settings set")) {
         QVariantMap settings;
