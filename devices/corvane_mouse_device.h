@@ -93,8 +93,6 @@ public:
     void SaveProfile() override;
     bool StoreProfile(bool tellUser);
     void ReloadProfile() override;
-    // The profile's light record into the light state.
-    void ApplyProfileLight() override;
     // Loads completed (UI thread).
     int Loads() const { return m_loads; }
 
@@ -189,6 +187,9 @@ protected:
     virtual void TriggerReactiveFlash();
 
 private:
+    // The profile's light record into the light state (the state the lighting page and the frames
+    // show; the light synchronisation sets the state on its own, without the profile).
+    void TakeLightIntoState();
     // Load, on the job queue: the information block and the key table; the maps built from them.
     void ReadKeyTable();
     // The maps from the table read last, the records it was written with and the remembered

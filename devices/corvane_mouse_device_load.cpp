@@ -143,19 +143,19 @@ int CCorvaneMouseDevice::LoadProfile()
     }
     SetKeyList(m_profile.GetKeyList());
     m_light = m_profile.GetLightInfo();
-    ApplyProfileLight();
+    TakeLightIntoState();
     m_dpiStages = m_profile.GetDpiStages();
     m_mouseSettings = m_profile.GetMouseSettings();
     return 1;
 }
 
-void CCorvaneMouseDevice::ApplyProfileLight()
+void CCorvaneMouseDevice::TakeLightIntoState()
 {
     {
         std::lock_guard lock(m_lightStateLock);
         m_lightState.mode = m_light.selectItem;
-        m_lightState.level = std::min<uint8_t>(m_light.light, kMouseMaxBrightness);
-        m_lightState.speed = std::min<uint8_t>(m_light.speed, kMouseMaxSpeed);
+        m_lightState.level = m_light.light;
+        m_lightState.speed = m_light.speed;
         m_lightState.direction = m_light.fx;
         m_lightState.colourful = m_light.multiColor;
         m_lightState.red = m_light.red;

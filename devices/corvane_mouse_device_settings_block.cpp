@@ -72,7 +72,7 @@ void CCorvaneMouseDevice::ApplySettingsRead(bool intoProfile)
     m_light.red = view.red;
     m_light.green = view.green;
     m_light.blue = view.blue;
-    ApplyProfileLight();
+    TakeLightIntoState();
     if (view.hasActiveStage) {
         m_profile.SetActiveDpiStage(view.activeStage);
     }
@@ -191,7 +191,7 @@ void CCorvaneMouseDevice::SetLightInfo(const LightInfo& light)
 {
     m_light = light;
     m_profile.SetLightInfo(light);
-    ApplyProfileLight();
+    TakeLightIntoState();
 }
 
 } // namespace orvid

@@ -368,7 +368,7 @@ TEST(Devsim, MouseActsOnItsProfileAndDpiButtonsAndShowsItsBlocks)
     sim.run({"poke", "mouse", "params", "59", "01 80 07 38 04 10 06"});
     const std::string decoded = sim.run({"dump", "mouse", "params"})["decoded"].asString();
     for (const char* shows : {"current profile 1", "profile 3 @384:", "active stage 2",
-                              "profile 0 @0: byte 0 0, mode 1, brightness 4, speed byte 2 (speed 2)",
+                              "profile 1 @128: byte 0 0, mode 1, brightness 4, speed byte 2 (speed 2)",
                               // The factory stages: 7, 15, 31, 52 and 68 steps (400 … 6450 dpi).
                               "stage 0: on, xy 0, x 7 steps, y 7 steps, colour ff0000",
                               "stage 4: on, xy 0, x 68 steps", "screen 1920 x 1080",
