@@ -208,6 +208,7 @@ const Row kColourRows[] = {
 
 // Enter in a colour field applies the value typed, as leaving the field does.
 const Row kReturnRows[] = {
+    {"DPI_edit_", I, Needs::Mouse, DpiStageTyped},
     {"deng_edit_R", E, Needs::Device, LightChannelTyped, 0},
     {"deng_edit_G", E, Needs::Device, LightChannelTyped, 1},
     {"deng_edit_B", E, Needs::Device, LightChannelTyped, 2},

@@ -43,6 +43,7 @@ MainWindowGlobals& MainGlobals();
 class CDeviceApiService;
 class CLightSync;
 class CCorvaneKeyboardDevice;
+class CCorvaneMouseDevice;
 
 class CMainWnd : public WindowImplBase
 {
@@ -205,6 +206,9 @@ private:
     void TakeTypedDpi(QWidget* sender, int stage);
     void OpenControlPanel(int page);
     void OpenDpiPalette(int stage);
+    // A row of the mouse's settings tabs: `stage` the number in the control's name, `value` the
+    // notification's value.
+    void RunMouseSettingsOp(CCorvaneMouseDevice& mouse, DispatchOp op, int stage, int value);
     QString PickShootingFile(bool save);
     void RestoreDeviceDefaults();
     // The macro editors ask, tell, pick files and lock the device selection through the window.

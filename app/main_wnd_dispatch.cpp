@@ -7,6 +7,7 @@
 #include "app/page_rows.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "pages/device_key_button.h"
 #include "pages/device_profile_ui.h"
 #include "pages/macro_control.h"
@@ -33,6 +34,7 @@ bool ActsOnSelectionOnly(DispatchOp op)
     case DispatchOp::PollingRate:
     case DispatchOp::RepeatDelay:
     case DispatchOp::MouseSettingsPage:
+    case DispatchOp::DpiStageSelect:
     case DispatchOp::ShootGun:
     case DispatchOp::ShootBullet:
     case DispatchOp::MagicVoice:
@@ -45,8 +47,7 @@ bool ActsOnSelectionOnly(DispatchOp op)
     }
 }
 
-// The page of the rows the window hands on to pages still to come.
-const char* PlaceholderPage(DispatchOp op)
+bool IsMouseSettingsOp(DispatchOp op)
 {
     switch (op) {
     case DispatchOp::DpiStageEnable:
@@ -60,9 +61,9 @@ const char* PlaceholderPage(DispatchOp op)
     case DispatchOp::DoubleClickTime:
     case DispatchOp::LiveDpiStage:
     case DispatchOp::DpiStageTyped:
-        return "mouse settings page";
+        return true;
     default:
-        return nullptr;
+        return false;
     }
 }
 
@@ -165,12 +166,15 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         RouteToShootPage(device, hit, [this](bool save) { return PickShootingFile(save); });
         return;
     }
-    if (const char* placeholder = PlaceholderPage(hit.op)) {
-        RouteToPagePlaceholder(placeholder, hit, msg);
-        return;
-    }
     if (IsLightPageOp(hit.op)) {
         RouteToLightPage(device, hit, msg);
+        return;
+    }
+    if (IsMouseSettingsOp(hit.op)) {
+        if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+            RunMouseSettingsOp(*mouse, hit.op, hit.arg, static_cast<int>(msg.wParam));
+            api_->NoteChanges();
+        }
         return;
     }
     switch (hit.op) {
@@ -261,8 +265,9 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
             keyboard->SetPollingRate(hit.arg);
             keyboard->WriteSettings(0, 0);
             api_->NoteChanges();
-        } else {
-            RouteToPagePlaceholder("mouse settings page", hit, msg);
+        } else if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+            mouse->SettingsPage().OnPollingRate(hit.arg);
+            api_->NoteChanges();
         }
         break;
     case DispatchOp::RepeatDelay:
@@ -303,6 +308,49 @@ void CMainWnd::RunDispatchOp(const DispatchHit& hit, TNotifyUI& msg)
         else if (device)
             for (CDeviceKeyButtonUI* button : device->findChildren<CDeviceKeyButtonUI*>())
                 button->SetRubberSelected(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainWnd::RunMouseSettingsOp(CCorvaneMouseDevice& mouse, DispatchOp op, int stage, int value)
+{
+    MouseSettingsPage& page = mouse.SettingsPage();
+    switch (op) {
+    case DispatchOp::DpiStageEnable:
+        page.OnEnableChanged(stage);
+        break;
+    case DispatchOp::DpiStageSelect:
+        page.OnSelectChanged(stage);
+        break;
+    case DispatchOp::MouseSettingsPage:
+        page.ShowSettingsPage(stage);
+        break;
+    case DispatchOp::PointerPrecision:
+        page.OnPointerPrecision();
+        break;
+    case DispatchOp::ScrollByPages:
+        page.OnScrollByPages();
+        break;
+    case DispatchOp::DpiStageValue:
+        page.OnSliderReleased(stage);
+        break;
+    case DispatchOp::PointerSpeed:
+        page.OnPointerSpeed();
+        break;
+    case DispatchOp::ScrollSpeed:
+        page.OnScrollSpeed();
+        break;
+    case DispatchOp::DoubleClickTime:
+        page.OnDoubleClickTime();
+        break;
+    case DispatchOp::LiveDpiStage:
+        // While the slider is dragged the page only shows; the release stores and sends.
+        page.OnSliderMoved(stage, value);
+        break;
+    case DispatchOp::DpiStageTyped:
+        page.OnEditTyped(stage);
         break;
     default:
         break;

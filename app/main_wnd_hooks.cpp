@@ -11,6 +11,7 @@
 #include "app/windows/music_wnd.h"
 #include "app/windows/skin_frame.h"
 
+#include "devices/corvane_mouse_device.h"
 #include "devices/device_tables.h"
 #include "input_audio/music_inputs.h"
 #include "platform/registered_messages.h"
@@ -156,7 +157,14 @@ void CMainWnd::OpenSettings(bool centred)
 
 void CMainWnd::OpenDpiPalette(int stage)
 {
-    tracef("DPI palette %d", stage);
+    auto* mouse = qobject_cast<CCorvaneMouseDevice*>(CurrentDevice());
+    if (!mouse)
+        return;
+    MouseSettingsPage& page = mouse->SettingsPage();
+    if (const std::optional<QRgb> colour = PickStageColour(*this, page.StageColours(), stage)) {
+        page.OnStageColourChosen(stage, *colour);
+        api_->NoteChanges();
+    }
 }
 
 void CMainWnd::OpenSkinWindow()

@@ -9,6 +9,7 @@
 #include "app/page_rows.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "pages/device_profile_ui.h"
 #include "pages/macro_control.h"
 #include "platform/trace.h"
@@ -64,13 +65,13 @@ bool StartProgram(const QString& program, const QStringList& arguments)
 void CMainWnd::KeyClickFlow(CCorvaneUSBDevice* device, int key)
 {
     // A keyboard chooses the key for its key page itself when its button is clicked; with the
-    // lighting page shown (page mode 1) the key is coloured in the custom mode. The mouse's key
-    // page is still to come.
+    // lighting page shown (page mode 1) the key is coloured in the custom mode. A mouse in the key
+    // assignment mode opens the button on its key page (never its only left button).
     if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(device)) {
         if (keyboard->GetKeyFunctionMode() == 1)
             keyboard->PaintCustomKey(key);
-    } else if (device && device->ClassKind() == 2) {
-        platform::tracef("mouse key %d", key);
+    } else if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(device)) {
+        mouse->ClickKey(key);
     }
 }
 

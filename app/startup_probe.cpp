@@ -6,6 +6,7 @@
 #include "app/windows/dialog_screenshots.h"
 #include "app/windows/music_wnd.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "devices/corvane_usb_device.h"
 #include "devices/device_light_record.h"
 #include "pages/key_set_control.h"
@@ -358,14 +359,22 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
 // Puts the open devices into a light mode and the window into the state the CPU benchmark measures.
 void ApplyLightProbe(CMainWnd* window, int mode, int speed, const QString& windowState)
 {
+    // A mouse numbers its effects its own way: it may be given a mode of its own, and its page shown.
+    bool mouseModeOk = false;
+    const int mouseMode = qEnvironmentVariableIntValue("ORVID_PROBE_MOUSE_LIGHT_MODE", &mouseModeOk);
+    const bool showMouse = qEnvironmentVariable("ORVID_PROBE_PAGE") == QLatin1String("mouse");
     int devices = 0;
     for (CCorvaneUSBDevice* device : window->DeviceList().Devices().SnapshotAll()) {
         if (!device->IsOpen())
             continue;
+        const bool mouse = device->ClassKind() == CCorvaneMouseDevice::kClassKind;
+        const int m = mouse && mouseModeOk ? mouseMode : mode;
         // Mode, brightness level 9, speed, direction 1; one colour (red 0x20, green 0xC0, blue 0xFF).
-        device->SetLightState(uint32_t(mode & 0xFF) | 9u << 8 | uint32_t(speed & 0xFF) << 16 | 1u << 24,
+        device->SetLightState(uint32_t(m & 0xFF) | 9u << 8 | uint32_t(speed & 0xFF) << 16 | 1u << 24,
                               0u | 0x20u << 8 | 0xC0u << 16 | 0xFFu << 24, 0, 0);
         device->StartLightThread();
+        if (mouse && showMouse)
+            window->DeviceList().SelectTab(window->DeviceList().TabIndexOf(device));
         ++devices;
     }
     if (windowState == QLatin1String("hidden") && window->isVisible())

@@ -11,7 +11,9 @@
 //                              ORVID_PROBE_WINDOW=hidden hides the window as the tray icon does and
 //                              =minimised minimises it. It writes "orvid-probe-ready devices=<n>
 //                              visible=<0|1> active=<0|1>" to standard error (the CPU benchmark
-//                              waits for it).
+//                              waits for it). ORVID_PROBE_MOUSE_LIGHT_MODE=<mode> gives a mouse
+//                              that mode instead (its modes are numbered its own way), and
+//                              ORVID_PROBE_PAGE=mouse shows the mouse's page.
 #pragma once
 
 namespace orvid {

@@ -3,13 +3,11 @@
 #include "devices/corvane_mouse_device.h"
 
 #include "device_io/command_set.h"
+#include "pages/device_key_button.h"
+#include "pages/macro_control.h"
 #include "pages/mp_device_power.h"
 
-#include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QLineEdit>
 #include <QMetaObject>
-#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -18,19 +16,6 @@ namespace orvid {
 namespace {
 
 constexpr std::size_t kPowerStatusSize = 6;
-
-QString Indexed(const char* prefix, int n)
-{
-    return QString::fromLatin1(prefix) + QString::number(n);
-}
-
-void Check(QAbstractButton* button, bool on)
-{
-    if (button) {
-        const QSignalBlocker block(button);
-        button->setChecked(on);
-    }
-}
 
 } // namespace
 
@@ -55,47 +40,26 @@ bool CCorvaneMouseDevice::IsLinked()
 void CCorvaneMouseDevice::BindDevicePage()
 {
     CCorvaneUSBDevice::BindDevicePage();
-    BindLightPage(kClassKind, kMouseMaxBrightness, kMouseMaxSpeed);
+    LoadLightLists();
+    BindLightButtons();
+    BindSettingsPage();
+    BindKeyPage();
+    BindMouseLightPage();
     BindShootPage();
+    // The mouse's page is narrower than the keyboard's: its macro editor stacks its recorder.
+    if (auto* editor = findChild<CMacroControlUI*>()) {
+        editor->UseNarrowLayout(true);
+    }
 }
 
 void CCorvaneMouseDevice::ShowDpiRangesOnPage()
 {
-    const MouseDpiScale scale = GetDpiScale();
-    if (!scale.Known()) {
-        return;
-    }
-    for (int n = 0; n < kMouseDpiStages; ++n) {
-        if (auto* slider = findChild<QAbstractSlider*>(Indexed("DPI_slider_", n))) {
-            const QSignalBlocker block(slider);
-            slider->setRange(0, scale.steps);
-        }
-    }
+    m_settingsPage.ShowDpiScale();
 }
 
 void CCorvaneMouseDevice::ShowSettingsOnPage()
 {
-    const MouseDpiScale scale = GetDpiScale();
-    const int active = GetActiveDpiStage();
-    for (int n = 0; n < kMouseDpiStages && n < static_cast<int>(m_dpiStages.size()); ++n) {
-        const DpiStage& stage = m_dpiStages[static_cast<std::size_t>(n)];
-        Check(findChild<QAbstractButton*>(Indexed("DPI_enable_check_", n)), stage.stageActive != 0);
-        if (auto* slider = findChild<QAbstractSlider*>(Indexed("DPI_slider_", n))) {
-            const QSignalBlocker block(slider);
-            slider->setValue(stage.dpiX);
-        }
-        if (auto* edit = findChild<QLineEdit*>(Indexed("DPI_edit_", n)); edit && scale.Known()) {
-            const QSignalBlocker block(edit);
-            edit->setText(QString::number(scale.DpiOfSteps(stage.dpiX)));
-        }
-    }
-    for (int n = 0; n < kMouseDpiStages; ++n) {
-        Check(findChild<QAbstractButton*>(Indexed("DPI_select_check_", n)), n == active);
-    }
-    const int polling = m_mouseSettings.reportStage < kMouseReportStages ? m_mouseSettings.reportStage : 0;
-    for (int n = 0; n < kMouseReportStages; ++n) {
-        Check(findChild<QAbstractButton*>(Indexed("polling_rate_option_", n)), n == polling);
-    }
+    m_settingsPage.ShowProfile();
 }
 
 MouseDpiScale CCorvaneMouseDevice::GetDpiScale() const

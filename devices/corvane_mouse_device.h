@@ -11,7 +11,9 @@
 //
 // The files: corvane_mouse_device.cpp (identity, page, power status), _load.cpp (load, profile),
 // _settings_block.cpp (settings read and write, DPI stages, options), _keys.cpp (key table, button
-// map, macros, assignments), _events.cpp (event reports), _profile_write.cpp (a profile to the mouse).
+// map, macros, assignments), _events.cpp (event reports), _profile_write.cpp (a profile to the mouse),
+// _page.cpp (the settings tabs, the button list, the key and lighting pages), _light.cpp (the
+// light thread, the picture's lights, mirror strip and logo, the music frames).
 #pragma once
 
 #include "devices/corvane_usb_device.h"
@@ -19,12 +21,15 @@
 #include "devices/keyboard_key_memory.h"
 #include "devices/mouse_button_table.h"
 #include "devices/mouse_dpi_scale.h"
+#include "devices/mouse_light_engine.h"
 #include "devices/mouse_settings_block.h"
 #include "devices/mouse_shooting_area.h"
 #include "devices/queued_write.h"
+#include "pages/mouse_settings_page.h"
 #include "profiles/light_name_lists.h"
 #include "profiles/mouse_profiledata.h"
 
+#include <QPointer>
 #include <QSize>
 
 #include <atomic>
@@ -35,6 +40,8 @@
 #include <vector>
 
 namespace orvid {
+
+class CKeySetControlUI;
 
 class CCorvaneMouseDevice : public CCorvaneUSBDevice
 {
@@ -180,9 +187,37 @@ public:
     // outcome. Before the first load the write waits for it.
     void WriteProfileToDevice(bool tellUser, std::function<void(const AssignmentWriteOutcome&)> then = {});
 
+    // ---- lighting (corvane_mouse_device_light.cpp) ----
+    // Shows the light colours on the picture (its lights, the mirror strip, the logo) and, in the
+    // music mode, sends them to the mouse as one frame of all its lights.
+    int SendLightFrame() override;
+    void FeedSpectrum(const int32_t* values, int count) override;
+    // The mouse's flash event: in the reactive flash mode every light flashes. False otherwise.
+    bool FlashLights();
+    // The light whose colour the logo shows; -1 none. Any thread.
+    void SetLogoLight(int light) { m_logoLight.store(light); }
+    int GetLogoLight() const { return m_logoLight.load(); }
+    MouseLightSettings CurrentLightSettings() const;
+    const MouseLightEngine& LightEngine() const { return m_lightEngine; }
+
+    // ---- the page (corvane_mouse_device_page.cpp) ----
+    // The page mode in which a click on a button opens it on the key page.
+    static constexpr int kKeyAssignmentMode = 2;
+    MouseSettingsPage& SettingsPage() { return m_settingsPage; }
+    // A button of the picture clicked: in the key assignment mode it opens on the key page, unless
+    // it is the mouse's only left button ("message_text_6"). True when it opened.
+    bool ClickKey(int position);
+    bool IsOnlyLeftButton(int position) const;
+    void SelectKey(int key) override;
+    void SetKeyFunctionMode(int mode) override;
+    CKeySetControlUI* KeyPage() const;
+    // The list of the buttons' functions and the logo's text.
+    void ShowButtonList();
+
 protected:
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
     void RunEventThread(CommandChannel::Mode way, platform::Event& stop) override;
+    void RunLightThread(platform::Event& stop) override;
     // The reactive flash of a button press by cable (0x0403); runs on an event thread.
     virtual void TriggerReactiveFlash();
 
@@ -257,6 +292,34 @@ private:
         std::function<void(const AssignmentWriteOutcome&)> then;
     };
     std::vector<AwaitedProfileWrite> m_profileWritesAwaitingLoad;
+
+    // ---- the page and its lighting ----
+    void BindSettingsPage();
+    void BindKeyPage();
+    void BindMouseLightPage();
+    void ShowMacroNamesOnKeyPage();
+    void StoreKeyEntry(const KeyListEntry& entry);
+    void MarkKeyButtons();
+    void ShowLogoText();
+    // The lighting page's record: the profile, the light state, saved, the settings block written.
+    void StoreLight(const LightInfo& light, bool leavesSync);
+    void StoreMusicLight(const AudioLightInfo& music);
+    // Finds the mirror strip's buttons and the logo below the page.
+    void BindLightButtons();
+    // The colours on the picture's buttons that show them; the buttons whose colour changed.
+    int ShowLightsOnPicture(const std::vector<uint32_t>& colours);
+    int RefreshMirror();
+    void LightTick(int ticks);
+    bool TakeEffectColours();
+
+    MouseLightEngine m_lightEngine;
+    std::vector<QPointer<CDeviceKeyButtonUI>> m_mirrorButtons;
+    std::vector<uint32_t> m_shownMirror;
+    QPointer<QWidget> m_mirrorPanel;
+    QPointer<CDeviceKeyButtonUI> m_logoButton;
+    uint32_t m_shownLogo = ~0u;
+    std::atomic<int> m_logoLight{-1};
+    MouseSettingsPage m_settingsPage;
 };
 
 } // namespace orvid

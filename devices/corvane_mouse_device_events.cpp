@@ -51,7 +51,7 @@ void CCorvaneMouseDevice::ApplyProfileEvent(uint32_t code)
 
 void CCorvaneMouseDevice::TriggerReactiveFlash()
 {
-    platform::trace("鼠标: 按键反应灯");
+    FlashLights();
 }
 
 void CCorvaneMouseDevice::RunEventThread(CommandChannel::Mode way, platform::Event& stop)

@@ -2,7 +2,10 @@
 #include "devices/corvane_mouse_device.h"
 
 #include "device_io/command_set.h"
+#include "input_audio/music_triple.h"
 #include "pages/device_profile_ui.h"
+#include "pages/key_set_control.h"
+#include "pages/light_control.h"
 #include "platform/trace.h"
 #include "platform/ui_message_box.h"
 #include "profiles/profile_list_file.h"
@@ -146,6 +149,10 @@ int CCorvaneMouseDevice::LoadProfile()
     TakeLightIntoState();
     m_dpiStages = m_profile.GetDpiStages();
     m_mouseSettings = m_profile.GetMouseSettings();
+    // Another profile: the key page starts afresh.
+    if (CKeySetControlUI* page = KeyPage()) {
+        page->ResetPanels();
+    }
     return 1;
 }
 
@@ -162,6 +169,11 @@ void CCorvaneMouseDevice::TakeLightIntoState()
         m_lightState.green = m_light.green;
         m_lightState.blue = m_light.blue;
     }
+    // The music mode's style and colours, and the effect list of the modes past the mouse's own.
+    const std::array<int, 3> triple = MusicTriple::FromRecord(m_profile.GetAudioLightInfo()).ToTriple();
+    CCorvaneUSBDevice::SetLightTriple(triple[0], triple[1], triple[2]);
+    m_profile.LoadLightConfig(GetLightConfigPath());
+    m_lightEngine.SetEffectList(m_profile.GetEffectList());
     WakeLightFrames();
 }
 
@@ -200,6 +212,12 @@ void CCorvaneMouseDevice::ReloadProfile()
 void CCorvaneMouseDevice::ApplyProfileToPage()
 {
     LoadLightLists();
+    MarkKeyButtons();
+    ShowButtonList();
+    if (auto* page = qobject_cast<CLightControlUI*>(GetLightPage())) {
+        page->ShowRecord(GetLightInfo());
+        page->SetAudioLightInfo(m_profile.GetAudioLightInfo());
+    }
     ShowSettingsOnPage();
 }
 

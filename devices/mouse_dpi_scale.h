@@ -4,6 +4,8 @@
 // Sensor 0x3325 has two ranges: steps up to 48 go by the step, beyond 48 by 200 dpi each.
 #pragma once
 
+#include <QStringView>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,9 @@ constexpr int kTwoRangeUpperStep = 200;
 
 struct MouseDpiScale
 {
+    // A step count is stored in 16 bits.
+    static constexpr int kMaxStoredSteps = 0xFFFF;
+
     int sensor = 0;
     int step = 0;   // dpi per step
     int steps = 0;  // the highest step
@@ -30,6 +35,19 @@ struct MouseDpiScale
     std::optional<int> StepsOfDpi(int dpi) const;
     // The DPI of the highest step.
     int HighestDpi() const { return DpiOfSteps(steps); }
+
+    // ---- typed on the page ----
+    // Typed values can be turned into steps only with a step size: without one the page's edits
+    // stay read-only and show what the sliders say.
+    bool CanConvert() const { return step > 0; }
+    // The highest step count a stage can take: the sliders' maximum (16 bits when not known).
+    int MaxSteps() const;
+    // The steps of a typed DPI value: below the lowest counts as the lowest, beyond the highest step
+    // is the highest step. None without a step size.
+    std::optional<int> StepsOfTypedDpi(int64_t dpi) const;
+    // An edit's text as a DPI value: the number it begins with (blanks ignored); no number is 0. A
+    // number too long to be a DPI is taken as the largest one.
+    static int64_t ParseTyped(QStringView text);
 };
 
 // The scale of a 34-byte information block.

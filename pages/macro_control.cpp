@@ -10,6 +10,7 @@
 #include <json/reader.h>
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -233,6 +234,22 @@ CMacroControlUI::CMacroControlUI(QWidget* parent) : QWidget(parent)
 }
 
 CMacroControlUI::~CMacroControlUI() = default;
+
+void CMacroControlUI::UseNarrowLayout(bool narrow)
+{
+    auto* panel = findChild<QWidget*>(QStringLiteral("macro_tab_macrodelay_edit"));
+    auto* box = panel ? qobject_cast<QBoxLayout*>(panel->layout()) : nullptr;
+    if (!box)
+        return;
+    box->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // Its width is then the wider column's.
+    if (!narrowKept_) {
+        wideMinimumWidth_ = panel->minimumWidth();
+        narrowKept_ = true;
+    }
+    panel->setMinimumWidth(narrow ? 0 : wideMinimumWidth_);
+    panel->updateGeometry();
+}
 
 void CMacroControlUI::SetHost(MacroEditorHost host)
 {

@@ -68,6 +68,9 @@ public:
 
     /// Takes the parts of `host` that are set; the others stay as they were.
     void SetHost(MacroEditorHost host);
+    /// On a narrow page (the mouse's) the recorder's two columns stand one above the other, so
+    /// that the editor fits the page's width without scrolling sideways.
+    void UseNarrowLayout(bool narrow);
 
     // --- entry points ---
     /// The device's macro folder: the names are read and shown.
@@ -156,6 +159,8 @@ private:
     std::unique_ptr<HookSession> hook_;
     bool bound_ = false;
     bool recording_ = false;
+    bool narrowKept_ = false;
+    int wideMinimumWidth_ = 0;
     int recordingMode_ = 1;
     int fixedPause_ = 50;
     std::uint32_t lastEventTime_ = 0;

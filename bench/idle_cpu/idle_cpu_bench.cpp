@@ -8,6 +8,9 @@
 //  - HiddenAnimated: window hidden to the tray, both devices running the spectrum at its fastest
 //    speed (each device runs it itself: the program has nothing to show or send, and is held to
 //    the hidden window's goal).
+//  - MouseShownAnimated / MouseHiddenAnimated: the mouse in its column wave at its fastest speed,
+//    the mouse's page shown (its picture, mirror strip and logo move) or the window hidden; the
+//    keyboard static. Held to the goals of the keyboard's animated states.
 // The program's CPU time (all its threads, read through its process CPU clock) over a window of
 // ORVID_BENCH_SECONDS (default 20) gives its share of one core. Each figure is reported against its
 // goal (0.2 %, 0.5 %, 3 % of a core): "ratio_to_goal" at or below 1 meets it. An idle shown Qt
@@ -40,6 +43,7 @@ namespace {
 
 constexpr int kStaticMode = 6;   // one colour on every light
 constexpr int kSpectrumMode = 4; // the whole device through the colour wheel
+constexpr int kMouseColumnWave = 0; // the mouse's colours run across its columns
 constexpr int kSettleMs = 2000;  // after the probe, before measuring
 
 int MeasureSeconds()
@@ -170,8 +174,15 @@ struct Measure
     double repaintShare = 0; // of the repainting reference, when measured
 };
 
+// A mouse in a moving effect of its own (its column wave), with its page shown when the window is.
+struct MouseEffect
+{
+    int mode = -1; // -1: the mouse takes the keyboard's mode
+    bool pageShown = false;
+};
+
 void RunState(benchmark::State& state, int mode, int speed, const char* windowState, double goalPct,
-              bool expectVisible, bool repaintReference = false)
+              bool expectVisible, bool repaintReference = false, MouseEffect mouse = {})
 {
     Simulator sim;
     if (!sim.ready()) {
@@ -184,6 +195,10 @@ void RunState(benchmark::State& state, int mode, int speed, const char* windowSt
     env.insert(QStringLiteral("ORVID_PROBE_LIGHT_MODE"), QString::number(mode));
     env.insert(QStringLiteral("ORVID_PROBE_LIGHT_SPEED"), QString::number(speed));
     env.insert(QStringLiteral("ORVID_PROBE_WINDOW"), QLatin1String(windowState));
+    if (mouse.mode >= 0)
+        env.insert(QStringLiteral("ORVID_PROBE_MOUSE_LIGHT_MODE"), QString::number(mouse.mode));
+    if (mouse.pageShown)
+        env.insert(QStringLiteral("ORVID_PROBE_PAGE"), QStringLiteral("mouse"));
 
     QTemporaryDir refHome(QDir::tempPath() + QStringLiteral("/orvid-idle-cpu-ref.XXXXXX"));
     Measure m;
@@ -251,10 +266,22 @@ void BM_HiddenAnimated(benchmark::State& state)
 {
     RunState(state, kSpectrumMode, 4, "hidden", 0.2, false);
 }
+// The mouse's column wave at its fastest, its page shown (the picture, its mirror strip and logo
+// move) and the window hidden, against the keyboard's goals; the keyboard stays static.
+void BM_MouseShownAnimated(benchmark::State& state)
+{
+    RunState(state, kStaticMode, 4, "shown", 3.0, true, true, {kMouseColumnWave, true});
+}
+void BM_MouseHiddenAnimated(benchmark::State& state)
+{
+    RunState(state, kStaticMode, 4, "hidden", 0.2, false, false, {kMouseColumnWave, false});
+}
 BENCHMARK(BM_HiddenStatic)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShownStatic)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ShownAnimated)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_HiddenAnimated)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MouseShownAnimated)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MouseHiddenAnimated)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

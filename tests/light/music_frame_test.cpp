@@ -88,3 +88,54 @@ TEST(MusicFrame, MusicPlayedOnTheDesktopLightsTheKeyboardInTheMusicMode)
     pulse.StopPlaying();
     wnd.Close();
 }
+
+TEST(MusicFrame, MusicPlayedOnTheDesktopLightsEveryLightOfTheMouse)
+{
+    PulseServer pulse;
+    ASSERT_TRUE(QFileInfo::exists(PulseServer::SocketPath())) << "the audio server did not start";
+    orvid::test::Devsim sim;
+    ASSERT_TRUE(sim.running());
+    setenv("ORVID_DEVSIM", sim.folder().c_str(), 1);
+    SetUpProgram();
+    sim.run({"plug", "mouse"});
+
+    CMainWnd wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, QStringLiteral("Orvid Sync"), QRect(0, 0, 800, 572), false));
+    ASSERT_TRUE(WaitFor([&] { return wnd.isVisible(); }));
+    CCorvaneUSBDevice* mouse = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            auto v = wnd.DeviceList().Devices().Snapshot(DeviceClass::Mouse);
+            mouse = v.empty() ? nullptr : v.front();
+            return mouse && mouse->HasInfoBlock() && mouse->IsLightThreadRunning();
+        },
+        10000));
+    // All 15 lights go into a frame, although the mouse's key table has 11 entries.
+    constexpr size_t kFrameBytes = 15 * 3;
+    ASSERT_LT(size_t(mouse->GetInfoBlock()[5]) * 3, kFrameBytes);
+
+    // Music mode, full brightness, the level grid on a dark background in the effect colour white.
+    sim.log("mouse");
+    mouse->SetLightTriple(1, 0x00FFFFFF, 0);
+    mouse->SetLightState(11 | 4u << 8, 0, 0, 0);
+    WaitFor([] { return false; }, 1000);
+    const std::vector<orvid::test::LoggedPacket> silent = sim.requests("mouse", 0x12);
+    ASSERT_GT(silent.size(), 0u) << "no frame was streamed in the music mode";
+    for (const orvid::test::LoggedPacket& p : silent)
+        EXPECT_EQ(p.bytes[4], kFrameBytes) << "a frame of another length";
+    EXPECT_FALSE(Lit(sim.dump("mouse", "frame", 0, kFrameBytes)));
+
+    // Music: the mouse's frame lights up, the lights the key table does not count too.
+    const std::vector<std::int16_t> beat = Beat(4);
+    ASSERT_FALSE(beat.empty());
+    pulse.Play(QStringLiteral("orvid_a"), beat);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<uint8_t> frame = sim.dump("mouse", "frame", 0, kFrameBytes);
+            return Lit(std::vector<uint8_t>(frame.begin() + 33, frame.end()));
+        },
+        8000))
+        << "the frame's last lights stayed dark while music played";
+    pulse.StopPlaying();
+    wnd.Close();
+}
