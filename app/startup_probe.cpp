@@ -279,6 +279,56 @@ void SaveKeyboardLights(CMainWnd* window, const QString& dir)
     }
 }
 
+// The mouse page in its column wave and in the music mode's level grid (on a dark background, the
+// effect colour white): mouse_light_wave<suffix>.png, mouse_light_music<suffix>.png.
+void SaveMouseLights(CMainWnd* window, const QString& dir, const QString& suffix)
+{
+    CDeviceList& devices = window->DeviceList();
+    for (CCorvaneUSBDevice* device : devices.Devices().Snapshot(DeviceClass::Mouse)) {
+        if (!device->IsOpen())
+            continue;
+        devices.SelectTab(devices.TabIndexOf(device));
+        const DeviceLightState before = device->GetLightState();
+        const std::array<int, 3> triple = device->GetLightTriple();
+        auto* page = qobject_cast<CLightControlUI*>(device->GetLightPage());
+        struct Shot
+        {
+            const char* name;
+            uint32_t w0, w1;
+        };
+        const Shot shots[] = {
+            {"mouse_light_wave", 0 | 4 << 8 | 4 << 16 | 1u << 24, 1},
+            {"mouse_light_music", 11 | 4 << 8 | 4 << 16 | 1u << 24, 0},
+        };
+        device->SetLightTriple(1, 0x00FFFFFF, 0);
+        for (const Shot& shot : shots) {
+            if (page)
+                page->SelectMode(int(shot.w0 & 0xFF));
+            device->SetLightState(shot.w0, shot.w1, 0, 0);
+            Wait(600);
+            if ((shot.w0 & 0xFF) == 11) {
+                // A moment of music, louder and louder, fed faster than the light clock takes it.
+                for (int i = 0; i < 30; ++i) {
+                    const int32_t v = 300 + 40 * i;
+                    const int32_t levels[9] = {v, v, v, v, v, v, v, v, v};
+                    device->FeedSpectrum(levels, 9);
+                    Wait(10);
+                }
+            }
+            Save(window, dir, QString::fromLatin1(shot.name) + suffix + QStringLiteral(".png"));
+        }
+        if (page)
+            page->SelectMode(before.mode);
+        device->SetLightTriple(triple[0], triple[1], triple[2]);
+        device->SetLightState(uint32_t(before.mode) | uint32_t(before.level) << 8 | uint32_t(before.speed) << 16 |
+                                  uint32_t(before.direction) << 24,
+                              uint32_t(before.colourful) | uint32_t(before.red) << 8 | uint32_t(before.green) << 16 |
+                                  uint32_t(before.blue) << 24,
+                              before.word, before.customSlot);
+        return;
+    }
+}
+
 // Synchronised lighting: the keyboard's spectrum handed to every device with the sync button, then
 // each synchronised device's page a moment later, lit in the colour they share:
 // light_sync_<folder name>.png.
@@ -323,11 +373,13 @@ void TakeScreenshots(CMainWnd* window, const QString& dir)
     SaveKeyPages(window, dir, QString());
     SaveLightPages(window, dir, QString());
     SaveKeyboardLights(window, dir);
+    SaveMouseLights(window, dir, QString());
     window->ApplyLanguage(1);
     Save(window, dir, QStringLiteral("main_en.png"));
     SaveDevicePages(window, dir, QStringLiteral("_en"));
     SaveKeyPages(window, dir, QStringLiteral("_en"));
     SaveLightPages(window, dir, QStringLiteral("_en"));
+    SaveMouseLights(window, dir, QStringLiteral("_en"));
     window->ApplyLanguage(language < 0 ? 0 : language);
     window->SetDPI(144);
     Save(window, dir, QStringLiteral("main_dpi144.png"));
