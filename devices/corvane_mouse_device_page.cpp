@@ -205,7 +205,6 @@ void CCorvaneMouseDevice::SelectKey(int key)
     MarkKeyButtons();
     CKeySetControlUI* page = KeyPage();
     if (page && key >= 0 && key < int(m_keyList.size())) {
-
         page->ShowKey(m_keyList[size_t(key)]);
     }
 }
