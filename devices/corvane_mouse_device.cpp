@@ -54,11 +54,17 @@ void CCorvaneMouseDevice::BindDevicePage()
 
 void CCorvaneMouseDevice::ShowDpiRangesOnPage()
 {
+    if (!m_settingsPage.IsBound()) {
+        BindSettingsPage();
+    }
     m_settingsPage.ShowDpiScale();
 }
 
 void CCorvaneMouseDevice::ShowSettingsOnPage()
 {
+    if (!m_settingsPage.IsBound()) {
+        BindSettingsPage();
+    }
     m_settingsPage.ShowProfile();
 }
 

@@ -37,6 +37,13 @@ void MouseSettingsPage::Bind(QWidget* page, Host host)
 {
     m_page = page;
     m_host = std::move(host);
+    LookUp();
+    ShowSettingsPage(0);
+}
+
+void MouseSettingsPage::LookUp()
+{
+    QWidget* page = m_page;
     if (!page) {
         return;
     }
@@ -63,7 +70,6 @@ void MouseSettingsPage::Bind(QWidget* page, Host host)
     m_doubleClick = page->findChild<QAbstractSlider*>(QStringLiteral("double_click_slider"));
     m_settingsTabs = page->findChild<QStackedWidget*>(QStringLiteral("mouse_device_seting_layout"));
     m_optionLayout = page->findChild<QWidget*>(QStringLiteral("mouse_option_layout"));
-    ShowSettingsPage(0);
 }
 
 MouseDpiScale MouseSettingsPage::Scale() const
@@ -75,6 +81,7 @@ MouseDpiScale MouseSettingsPage::Scale() const
 
 void MouseSettingsPage::ShowDpiScale()
 {
+    LookUp();
     const MouseDpiScale scale = Scale();
     for (StageControls& c : m_stages) {
         if (c.slider && scale.steps > 0) {
@@ -89,6 +96,7 @@ void MouseSettingsPage::ShowDpiScale()
 
 void MouseSettingsPage::ShowProfile()
 {
+    LookUp();
     const std::vector<DpiStage> stages = m_host.stages ? m_host.stages() : std::vector<DpiStage>{};
     for (int n = 0; n < kStages && n < int(stages.size()); ++n) {
         const DpiStage& s = stages[size_t(n)];
@@ -133,9 +141,10 @@ void MouseSettingsPage::ShowDpiStage(int n, int steps)
         const QSignalBlocker block(c.slider);
         c.slider->setValue(steps);
     }
-    {
+    // Before the mouse told its scale the edit keeps what it showed.
+    if (const MouseDpiScale scale = Scale(); scale.CanConvert()) {
         const QSignalBlocker block(c.edit);
-        c.edit->setText(QString::number(Scale().DpiOfSteps(c.slider->value())));
+        c.edit->setText(QString::number(scale.DpiOfSteps(c.slider->value())));
     }
     const bool active = m_host.activeStage && m_host.activeStage() == n;
     if (c.slider->property(kActiveProperty).toBool() != active) {

@@ -53,6 +53,9 @@ public:
 
     // Looks the controls up below `page` (those missing are skipped) and shows settings page 0.
     void Bind(QWidget* page, Host host);
+    // Looks the controls up again (the page's layout may have been built since); showing the
+    // scale or a profile does it first.
+    void LookUp();
     bool IsBound() const { return m_page != nullptr; }
 
     // ---- showing ----
