@@ -11,6 +11,7 @@
 #include "app/windows/dialog_entries.h"
 #include "app/text_fill.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "devices/corvane_vo6533_device.h"
 #include "pages/device_profile_ui.h"
 #include "pages/select_panel.h"
@@ -748,6 +749,60 @@ TEST_F(DispatchTest, TypedDpiIsKeptWithinItsRange)
     // Dragging the slider shows its value in the edit.
     wnd->GetBridge()->SendNotify(slider, QStringLiteral("movevaluechanged"), 3200);
     EXPECT_EQ(edit->text(), QStringLiteral("3200"));
+}
+
+TEST_F(DispatchTest, MouseStagesReachTheMouseOncePerChange)
+{
+    ASSERT_TRUE(MakeCurrent(2));
+    auto* mouse = qobject_cast<CCorvaneMouseDevice*>(Device(2));
+    ASSERT_TRUE(mouse);
+    ASSERT_TRUE(WaitFor([&] { return mouse->Loads() > 0; }));
+    const auto find = [&](const QString& name) {
+        auto* w = mouse->findChild<QWidget*>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    };
+    auto* slider = qobject_cast<QAbstractSlider*>(find(QStringLiteral("DPI_slider_1")));
+    auto* edit = qobject_cast<QLineEdit*>(find(QStringLiteral("DPI_edit_1")));
+    ASSERT_TRUE(slider && edit);
+    // The simulated mouse: 50 dpi per step from 50 dpi, two ranges.
+    const auto stageSteps = [&](int stage) {
+        const std::vector<uint8_t> b = sim.dump("mouse", "params", 14 + 9 * stage + 2, 2);
+        return int(b[0]) | int(b[1]) << 8;
+    };
+    const auto begins = [&] { return sim.requests("mouse", 0x01, false).size(); };
+    sim.log("mouse");
+
+    // Dragging shows the DPI and writes nothing; the release writes the block once.
+    for (int v = 30; v <= 49; ++v) {
+        slider->setValue(v);
+        wnd->GetBridge()->SendNotify(slider, QStringLiteral("movevaluechanged"), v);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral("2650")); // 48 × 50 + 200 + 50
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(begins(), 0u);
+    wnd->GetBridge()->SendNotify(slider, QStringLiteral("valuechanged"), 49);
+    ASSERT_TRUE(WaitFor([&] { return stageSteps(1) == 49; }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(begins(), 1u);
+
+    // A typed DPI goes to the nearest step at or below it.
+    edit->setText(QStringLiteral("5600"));
+    wnd->GetBridge()->SendNotify(edit, QStringLiteral("killfocus"));
+    EXPECT_EQ(edit->text(), QStringLiteral("5450")); // 63 steps
+    ASSERT_TRUE(WaitFor([&] { return stageSteps(1) == 63; }));
+
+    // Stage 2 chosen: the mouse takes it as its active stage, in one write.
+    sim.requests("mouse", 0x01);
+    qobject_cast<QAbstractButton*>(find(QStringLiteral("DPI_select_check_2")))->click();
+    ASSERT_TRUE(WaitFor([&] { return sim.dump("mouse", "params", 12, 1)[0] == 2; }));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(begins(), 1u);
+    EXPECT_EQ(mouse->GetActiveDpiStage(), 2);
+
+    // The polling rate.
+    qobject_cast<QAbstractButton*>(find(QStringLiteral("polling_rate_option_3")))->click();
+    EXPECT_TRUE(WaitFor([&] { return sim.dump("mouse", "params", 11, 1)[0] == 3; }));
 }
 
 TEST_F(DispatchTest, DesktopSettingsProgramsOrAMessage)
