@@ -213,6 +213,9 @@ public:
     CKeySetControlUI* KeyPage() const;
     // The list of the buttons' functions and the logo's text.
     void ShowButtonList();
+    // A light record stored as the lighting page stores it (profile, light state, saved, the
+    // settings block written) and shown on the page; a failure is told when `tellUser`.
+    void StoreLightRecord(const LightInfo& light, bool tellUser);
 
 protected:
     void OnDeviceEvent(CommandChannel::Mode way, uint32_t code) override;
@@ -302,7 +305,7 @@ private:
     void MarkKeyButtons();
     void ShowLogoText();
     // The lighting page's record: the profile, the light state, saved, the settings block written.
-    void StoreLight(const LightInfo& light, bool leavesSync);
+    void StoreLight(const LightInfo& light, bool leavesSync, bool tellUser = true);
     void StoreMusicLight(const AudioLightInfo& music);
     // Finds the mirror strip's buttons and the logo below the page.
     void BindLightButtons();

@@ -237,7 +237,7 @@ void CCorvaneMouseDevice::BindMouseLightPage()
     page->SetDeviceHooks(std::move(hooks));
 }
 
-void CCorvaneMouseDevice::StoreLight(const LightInfo& light, bool leavesSync)
+void CCorvaneMouseDevice::StoreLight(const LightInfo& light, bool leavesSync, bool tellUser)
 {
     if (leavesSync) {
         SetLightSync(0);
@@ -245,11 +245,19 @@ void CCorvaneMouseDevice::StoreLight(const LightInfo& light, bool leavesSync)
     const int before = GetLightMode();
     // The profile, the light state and the effects, saved and written into the settings block.
     SetLightInfo(light);
-    StoreProfile(true);
-    SendSettings(true);
+    StoreProfile(tellUser);
+    SendSettings(tellUser);
     ShowLogoText();
     if (GetLightMode() != before) {
         emit LightModeChanged();
+    }
+}
+
+void CCorvaneMouseDevice::StoreLightRecord(const LightInfo& light, bool tellUser)
+{
+    StoreLight(light, false, tellUser);
+    if (auto* page = qobject_cast<CLightControlUI*>(GetLightPage())) {
+        page->ShowRecord(GetLightInfo());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "devices/device_light_record.h"
 
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "pages/light_control.h"
 
 namespace orvid {
@@ -33,10 +34,11 @@ LightInfo LightInfoOf(const DeviceLightState& s)
 DeviceLightState ReadLightRecord(CCorvaneUSBDevice& device)
 {
     auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(&device);
-    if (!keyboard) {
+    auto* mouse = qobject_cast<CCorvaneMouseDevice*>(&device);
+    if (!keyboard && !mouse) {
         return device.GetLightState();
     }
-    const LightInfo light = keyboard->ProfileData().GetLightInfo();
+    const LightInfo light = keyboard ? keyboard->ProfileData().GetLightInfo() : mouse->GetLightInfo();
     DeviceLightState s;
     s.mode = light.selectItem;
     s.level = light.light;
@@ -57,6 +59,11 @@ void ApplyLightRecord(CCorvaneUSBDevice& device, const DeviceLightState& record)
         // As the lighting page stores it: profile, effects, settings block (on the job queue).
         keyboard->StoreLightInfo(WithRecord(keyboard->ProfileData().GetLightInfo(), record), false, false);
         keyboard->ShowLightOnPage();
+        return;
+    }
+    if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(&device)) {
+        // The same for the mouse: profile, light state, saved, settings block.
+        mouse->StoreLightRecord(WithRecord(mouse->GetLightInfo(), record), false);
         return;
     }
     // The record's eight bytes; the rest of the state stays the device's own.

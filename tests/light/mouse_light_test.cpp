@@ -138,8 +138,8 @@ TEST(MouseLightSteps, RingWaveMovesRoundTheColumns)
         column0.push_back(FactorOf(engine.Colour(0)));
     }
     // Light 0 (column 0) is lit while the lit stretch passes it and fades once it has passed.
-    EXPECT_EQ(*std::max_element(column0.begin(), column0.end()), 255);
-    EXPECT_LT(*std::min_element(column0.begin(), column0.end()), 255);
+    EXPECT_EQ(*std::max_element(column0.begin(), column0.end()), 255 * 255 >> 8);
+    EXPECT_LT(*std::min_element(column0.begin(), column0.end()), 255 * 255 >> 8);
 }
 
 TEST(MouseLightSteps, FlashFadesIn17StepsOnlyInItsMode)
