@@ -60,7 +60,7 @@ void CCorvaneMouseDevice::ShowButtonList()
         if (!button) {
             continue;
         }
-        const QString title = texts.GetText(QString::fromLatin1(kMouseButtonTable[size_t(p)].nameKey));
+        const QString title = texts.GetText(QString::fromLatin1(kMouseButtonRows[size_t(p)].nameKey));
         const QString function = p < int(m_keyList.size())
                                      ? KeyAssignmentText(m_keyList[size_t(p)].current, m_nameLists.macroNames)
                                      : texts.GetText(QStringLiteral("com_key_nothing"));
