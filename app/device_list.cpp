@@ -8,6 +8,7 @@
 #include "app/main_wnd.h"
 #include "device_io/command_set.h"
 #include "devices/corvane_keyboard_device.h"
+#include "devices/corvane_mouse_device.h"
 #include "devices/corvane_usb_device.h"
 #include "devices/device_tables.h"
 #include "pages/mp_device_power.h"
@@ -186,6 +187,9 @@ void CDeviceList::MakePagesKeyboardReachable()
         // texts made with numbers (the repeat delay) are made again.
         if (auto* keyboard = qobject_cast<CCorvaneKeyboardDevice*>(tab->GetDevice()))
             keyboard->ShowInLanguage();
+        // The mouse's list of its buttons and the logo's text are made the same way.
+        if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(tab->GetDevice()))
+            mouse->ShowButtonList();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "pages/mp_device_power.h"
 
 #include <QMetaObject>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -46,9 +47,14 @@ void CCorvaneMouseDevice::BindDevicePage()
     BindKeyPage();
     BindMouseLightPage();
     BindShootPage();
-    // The mouse's page is narrower than the keyboard's: its macro editor stacks its recorder.
+    // The mouse's page is narrower than the keyboard's: its macro editor stacks its recorder and
+    // scrolls up and down rather than sideways.
     if (auto* editor = findChild<CMacroControlUI*>()) {
         editor->UseNarrowLayout(true);
+    }
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("macro_page_scroll"))) {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }
 }
 

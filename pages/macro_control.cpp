@@ -237,18 +237,25 @@ CMacroControlUI::~CMacroControlUI() = default;
 
 void CMacroControlUI::UseNarrowLayout(bool narrow)
 {
+    // The narrowest the macro list's column may become there: its list still shows a name beside
+    // its buttons.
+    constexpr int kNarrowNameColumn = 160;
     auto* panel = findChild<QWidget*>(QStringLiteral("macro_tab_macrodelay_edit"));
+    auto* names = findChild<QWidget*>(QStringLiteral("macro_name_tab"));
     auto* box = panel ? qobject_cast<QBoxLayout*>(panel->layout()) : nullptr;
-    if (!box)
+    if (!box || !names)
         return;
-    box->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    // Its width is then the wider column's.
     if (!narrowKept_) {
         wideMinimumWidth_ = panel->minimumWidth();
+        wideNamesWidth_ = names->minimumWidth();
         narrowKept_ = true;
     }
+    box->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The recorder is then as wide as its wider column.
     panel->setMinimumWidth(narrow ? 0 : wideMinimumWidth_);
+    names->setMinimumWidth(narrow ? std::min(kNarrowNameColumn, wideNamesWidth_) : wideNamesWidth_);
     panel->updateGeometry();
+    names->updateGeometry();
 }
 
 void CMacroControlUI::SetHost(MacroEditorHost host)

@@ -161,6 +161,7 @@ private:
     bool recording_ = false;
     bool narrowKept_ = false;
     int wideMinimumWidth_ = 0;
+    int wideNamesWidth_ = 0;
     int recordingMode_ = 1;
     int fixedPause_ = 50;
     std::uint32_t lastEventTime_ = 0;

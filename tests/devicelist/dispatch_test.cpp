@@ -31,6 +31,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -803,6 +806,28 @@ TEST_F(DispatchTest, MouseStagesReachTheMouseOncePerChange)
     // The polling rate.
     qobject_cast<QAbstractButton*>(find(QStringLiteral("polling_rate_option_3")))->click();
     EXPECT_TRUE(WaitFor([&] { return sim.dump("mouse", "params", 11, 1)[0] == 3; }));
+}
+
+TEST_F(DispatchTest, TheMouseMacroEditorFitsItsPageAndTheKeyboardsKeepsItsColumns)
+{
+    ASSERT_TRUE(MakeCurrent(2));
+    auto* mouse = Device(2);
+    auto* scroll = mouse->findChild<QScrollArea*>(QStringLiteral("macro_page_scroll"));
+    ASSERT_TRUE(scroll && scroll->widget());
+    auto* pages = mouse->findChild<QStackedWidget*>(QStringLiteral("device_function_switch"));
+    ASSERT_TRUE(pages);
+    pages->setCurrentIndex(pages->indexOf(mouse->findChild<QWidget*>(QStringLiteral("device_function_page_1"))));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scroll->isVisible());
+    // Nothing of the editor lies beyond the page's width: no sideways scrolling.
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    // The keyboard's recorder keeps its two columns side by side.
+    auto* recorder = Keyboard()->findChild<QWidget*>(QStringLiteral("macro_tab_macrodelay_edit"));
+    ASSERT_TRUE(recorder);
+    auto* box = qobject_cast<QBoxLayout*>(recorder->layout());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->direction(), QBoxLayout::LeftToRight);
 }
 
 TEST_F(DispatchTest, DesktopSettingsProgramsOrAMessage)
