@@ -321,6 +321,9 @@ private:
     QPointer<QWidget> m_mirrorPanel;
     QPointer<CDeviceKeyButtonUI> m_logoButton;
     uint32_t m_shownLogo = ~0u;
+    // When the picture last showed the colours, and which.
+    std::chrono::steady_clock::time_point m_pictureShownAt{};
+    std::vector<uint32_t> m_pictureColours;
     std::atomic<int> m_logoLight{-1};
     MouseSettingsPage m_settingsPage;
 };

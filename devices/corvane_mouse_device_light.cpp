@@ -19,6 +19,8 @@ namespace {
 
 // The clock the effects count: 64 ticks a second.
 constexpr std::chrono::microseconds kTick{15625};
+// The picture (lights, mirror strip, logo) is repainted at most this often.
+constexpr std::chrono::milliseconds kPictureInterval{31};
 
 quint32 ButtonColour(uint32_t entry)
 {
@@ -115,8 +117,17 @@ int CCorvaneMouseDevice::SendLightFrame()
     }
     const std::vector<uint32_t> colours = GetLightColours();
     if (QThread::currentThread() == thread()) {
-        ShowLightsOnPicture(colours);
-        RefreshMirror();
+        // The picture follows at most every second tick of the light clock; colours held back
+        // count as a change, so that the timer comes once more to show them.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_pictureShownAt >= kPictureInterval) {
+            m_pictureShownAt = now;
+            m_pictureColours = colours;
+            ShowLightsOnPicture(colours);
+            RefreshMirror();
+        } else if (colours != m_pictureColours) {
+            NoteColoursChanged();
+        }
     }
     if (!StreamsLightFrames()) {
         return 0;
