@@ -11,6 +11,13 @@ if(ORVID_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# lld links the several dozen test programs in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORVID_HAVE_LLD)
+if(ORVID_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # orvid_folder_library(<target> [DEPS <libs...>] [EXCLUDE <files...>] [EXTRA <files...>])
 # EXTRA: files of sub-folders, found by the caller's own glob.
 function(orvid_folder_library target)
@@ -24,6 +31,8 @@ function(orvid_folder_library target)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${target} STATIC ${_src})
+  set_property(GLOBAL APPEND PROPERTY ORVID_PROGRAM_LIBRARIES ${target})
+  orvid_precompiled(${target} lib)
   # The files come from a glob, so no CMakeLists.txt changes when one is added, and AUTOMOC looks
   # at a target's files again only when a list file of its folder changed: a folder that gained
   # its first (or another) Q_OBJECT header kept its old moc output. The file list is therefore
@@ -44,10 +53,28 @@ function(orvid_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ORVID_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  orvid_links_program_library(_program ${ARG_DEPS})
+  if(_program)
+    orvid_precompiled(${name} test)
+  endif()
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-hermetic ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
     "ORVID_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORVID_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# orvid_test_support(<name> SOURCES <files...> DEPS <libs...>): files that several test programs
+# share (a main(), a fixture), compiled once; each test names <name> among its DEPS.
+function(orvid_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORVID_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest)
+  orvid_links_program_library(_program ${ARG_DEPS})
+  if(_program)
+    orvid_precompiled(${name} test)
   endif()
 endfunction()
