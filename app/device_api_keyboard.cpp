@@ -5,6 +5,7 @@
 
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_mouse_device.h"
+#include "devices/light_engine_device.h"
 #include "macros/macro_store.h"
 #include "pages/key_function_codec.h"
 #include "pages/light_control.h"
@@ -118,6 +119,9 @@ ApiReply CDeviceApiService::GetLight(const QString& device)
         return MouseGetLight(mouse);
     }
     ApiReply problem;
+    if (auto* lit = qobject_cast<CLightEngineDevice*>(Find(device, problem))) {
+        return GetEngineLight(lit);
+    }
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
         return problem;
@@ -144,6 +148,9 @@ ApiReply CDeviceApiService::SetLight(const QString& device, const ApiArgs& value
         return MouseSetLight(mouse, values);
     }
     ApiReply problem;
+    if (auto* lit = qobject_cast<CLightEngineDevice*>(Find(device, problem))) {
+        return SetEngineLight(lit, values);
+    }
     CCorvaneKeyboardDevice* keyboard = FindKeyboard(device, problem);
     if (!keyboard) {
         return problem;

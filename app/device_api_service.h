@@ -25,7 +25,7 @@ class CCorvaneUSBDevice;
 class CCorvaneKeyboardDevice;
 class CCorvaneMouseDevice;
 class CCorvaneVO6533Device;
-class CCorvaneMouseDevice;
+class CLightEngineDevice;
 class CDeviceProfileUI;
 
 namespace platform {
@@ -93,6 +93,9 @@ private:
     static QVariantMap LightRecord(CCorvaneKeyboardDevice* keyboard);
     // The lighting record in words, for an answer that tells what the keyboard holds.
     static QString LightText(CCorvaneKeyboardDevice* keyboard);
+    // The lighting of a headset or a mouse pad (device_api_light_engine.cpp).
+    static platform::ApiReply GetEngineLight(CLightEngineDevice* device);
+    static platform::ApiReply SetEngineLight(CLightEngineDevice* device, const platform::ApiArgs& values);
     static QVariantMap SettingsRecord(CCorvaneKeyboardDevice* keyboard);
     // The mouse's rows (device_api_mouse.cpp): the same methods for a mouse. MouseNamed is the
     // device `text` names when it is a mouse (none otherwise, and no problem told).

@@ -196,8 +196,9 @@ void SaveKeyPages(CMainWnd* window, const QString& dir, const QString& suffix)
     }
 }
 
-// The lighting page of the keyboard and the mouse in the modes that show more than the usual
-// controls (shown on the page only, nothing stored): lightpage_<folder>_mode<N>.png.
+// The lighting page of the keyboard, the mouse, the mouse pad and the headset in the modes that show
+// more than the usual controls (shown on the page only, nothing stored):
+// lightpage_<folder>_mode<N>.png.
 void SaveLightPages(CMainWnd* window, const QString& dir, const QString& suffix)
 {
     struct Shot
@@ -205,7 +206,7 @@ void SaveLightPages(CMainWnd* window, const QString& dir, const QString& suffix)
         int kind;
         std::initializer_list<int> modes;
     };
-    const Shot shots[] = {{1, {3, 17, 20, 29}}, {2, {0, 11}}};
+    const Shot shots[] = {{1, {3, 17, 20, 29}}, {2, {0, 11}}, {3, {0, 7}}, {7, {2, 6}}};
     CDeviceList& devices = window->DeviceList();
     for (const Shot& shot : shots) {
         for (int i = 0; i < int(devices.Tabs().size()); ++i) {
@@ -420,7 +421,12 @@ void ApplyLightProbe(CMainWnd* window, int mode, int speed, const QString& windo
         if (!device->IsOpen())
             continue;
         const bool mouse = device->ClassKind() == CCorvaneMouseDevice::kClassKind;
-        const int m = mouse && mouseModeOk ? mouseMode : mode;
+        int m = mouse && mouseModeOk ? mouseMode : mode;
+        // The keyboard's mode numbers: a mouse pad or a headset takes its own code of the same
+        // shared mode (static, spectrum, ...).
+        const auto shared = SharedModeOfCode(SyncCodeColumn::Keyboard, mode);
+        if (shared && (device->ClassKind() == 3 || device->ClassKind() == 7))
+            m = CodeOfSharedMode(SyncCodeColumn::PadOrHeadset, *shared);
         // Mode, brightness level 9, speed, direction 1; one colour (red 0x20, green 0xC0, blue 0xFF).
         device->SetLightState(uint32_t(m & 0xFF) | 9u << 8 | uint32_t(speed & 0xFF) << 16 | 1u << 24,
                               0u | 0x20u << 8 | 0xC0u << 16 | 0xFFu << 24, 0, 0);

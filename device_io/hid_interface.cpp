@@ -302,6 +302,15 @@ bool HidInterface::write(const uint8_t* buffer, uint32_t count, uint32_t* bytesW
     return true;
 }
 
+bool HidInterface::setOutputReport(const uint8_t* buffer, uint32_t count)
+{
+    std::shared_ptr<OpenState> s = state();
+    if (!s || !m_writeAccess || !buffer || count == 0) {
+        return false;
+    }
+    return s->node->setOutputReport(buffer, count) == HidIoResult::Ok;
+}
+
 std::vector<HidDataEntry> HidInterface::buildEntryTable(const HidPreparsedData& preparsed, HidReportKind kind)
 {
     const int k = static_cast<int>(kind);

@@ -107,6 +107,9 @@ public:
     bool read(uint8_t* buffer, uint32_t count, uint32_t* bytesRead, int timeoutMs);
     // Writes one output report (report ID first).
     bool write(const uint8_t* buffer, uint32_t count, uint32_t* bytesWritten, int timeoutMs);
+    // Sends one output report (report ID first) with the output-report request. It may be called
+    // from another thread than the one transferring commands.
+    bool setOutputReport(const uint8_t* buffer, uint32_t count);
     // From any thread: makes a blocked read or write fail at once, and every later one until the
     // interface is opened again.
     void abort();

@@ -130,6 +130,8 @@ public:
     // Shows the light colours on the light buttons and sends them as one frame (command 0x12) when
     // the mode is 11. Returns the command's result, 0 when nothing was sent.
     /* 10 */ virtual int SendLightFrame();
+    // The lights a frame carries (the base: every light of the device).
+    virtual int FrameLightCount() const;
     /* 11 */ virtual void SetLightColour(int light, uint32_t entry);
     /* 12 */ virtual uint32_t GetLightColour(int light) const;
     // The load after attach, on the UI thread: what the device read in ReadFromDevice goes to the

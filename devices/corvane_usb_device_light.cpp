@@ -182,10 +182,7 @@ int CCorvaneUSBDevice::SendLightFrame()
     if (onUiThread && std::chrono::steady_clock::now() < m_frameHoldUntil) {
         return 0;
     }
-    // By cable the information block says how many lights the device has; a device whose block was
-    // never read goes by its light count (rather than sending empty frames).
-    const size_t lights = m_channel.isReceiverMode() || !HasInfoBlock() ? static_cast<size_t>(m_lightCount)
-                                                                         : GetInfoBlock()[5];
+    const size_t lights = static_cast<size_t>(std::max(FrameLightCount(), 0));
     // A count beyond the frame (a device reporting more than 170 lights) sends the whole frame.
     const size_t length = std::min(3 * lights, kFrameSize);
     const int result = sendLightFrame(m_channel, frame, length);
@@ -198,6 +195,12 @@ int CCorvaneUSBDevice::SendLightFrame()
         }
     }
     return result;
+}
+
+int CCorvaneUSBDevice::FrameLightCount() const
+{
+    // Every light of the device: a pad has no keys, a mouse more lights than keys.
+    return m_lightCount;
 }
 
 } // namespace orvid

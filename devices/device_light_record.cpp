@@ -2,6 +2,7 @@
 
 #include "devices/corvane_keyboard_device.h"
 #include "devices/corvane_mouse_device.h"
+#include "devices/light_engine_device.h"
 #include "pages/light_control.h"
 
 namespace orvid {
@@ -64,6 +65,14 @@ void ApplyLightRecord(CCorvaneUSBDevice& device, const DeviceLightState& record)
     if (auto* mouse = qobject_cast<CCorvaneMouseDevice*>(&device)) {
         // The same for the mouse: profile, light state, saved, settings block.
         mouse->StoreLightRecord(WithRecord(mouse->GetLightInfo(), record), false);
+        return;
+    }
+    if (auto* lit = qobject_cast<CLightEngineDevice*>(&device)) {
+        // As its lighting page stores it: profile, engine, settings block (on the job queue).
+        lit->StoreLight(WithRecord(LightInfoOf(device.GetLightState()), record), false);
+        if (auto* page = qobject_cast<CLightControlUI*>(device.GetLightPage())) {
+            page->ShowRecord(lit->LightRecord());
+        }
         return;
     }
     // The record's eight bytes; the rest of the state stays the device's own.

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -207,6 +210,35 @@ HidIoResult HidRawNode::write(const uint8_t* data, size_t length, int timeoutMs)
                    ? HidIoResult::Gone
                    : HidIoResult::Error;
     }
+}
+
+HidIoResult HidRawNode::setOutputReport(const uint8_t* data, size_t length)
+{
+    if (length == 0 || length > 4096) {
+        m_lastError = "bad report length";
+        return HidIoResult::Error;
+    }
+    if (isAborted())
+        return HidIoResult::Aborted;
+    if (m_identity.backend == HidNodeBackend::Devsim) {
+        const uint8_t* sent = data;
+        size_t n = length;
+        if (!m_numbered) {
+            ++sent;
+            --n;
+        }
+        if (::send(m_fd, sent, n, MSG_NOSIGNAL | MSG_DONTWAIT) >= 0)
+            return HidIoResult::Ok;
+    } else {
+        // The request takes a writable buffer of the report's length.
+        std::vector<uint8_t> buffer(data, data + length);
+        if (::ioctl(m_fd, HIDIOCSOUTPUT(length), buffer.data()) >= 0)
+            return HidIoResult::Ok;
+    }
+    m_lastError = errnoText("output report", errno);
+    return (errno == ENODEV || errno == EIO || errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)
+               ? HidIoResult::Gone
+               : HidIoResult::Error;
 }
 
 HidIoResult HidRawNode::read(uint8_t* buffer, size_t capacity, size_t& bytesRead, int timeoutMs)

@@ -65,6 +65,9 @@ public:
     // Writes one report in hidraw's form: the report ID first (0 when the device numbers no
     // reports), then the data. A time-out below 0 waits without limit.
     HidIoResult write(const uint8_t* data, size_t length, int timeoutMs);
+    // Sends one output report through hidraw's output-report request (the report ID first); a
+    // simulated node takes it like a written report. Does not wait for the device to be writable.
+    HidIoResult setOutputReport(const uint8_t* data, size_t length);
     // Reads one report in hidraw's form: the report ID first only when the device numbers its
     // reports. A report longer than the buffer is cut. A time-out below 0 waits without limit.
     HidIoResult read(uint8_t* buffer, size_t capacity, size_t& bytesRead, int timeoutMs);

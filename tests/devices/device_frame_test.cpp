@@ -48,24 +48,34 @@ protected:
     Devsim sim;
 };
 
-TEST_F(DeviceFrame, CableSendsThreeBytesPerInfoBlockKeyIndex)
+// By cable the frame carries every light of the device, whatever its information block says of
+// its keys: a pad has none, a mouse fewer keys than lights.
+TEST_F(DeviceFrame, CableSendsThreeBytesPerLightOfTheDevice)
 {
-    sim.run({"plug", "keyboard"});
-    CCorvaneUSBDevice device;
-    device.SetLightCount(170);
-    ASSERT_TRUE(OpenCommandChannel(device, CommandChannel::Wired, InterfacePath(sim, "kb-wired-if1", 1, 4)));
-    uint8_t info[kInfoBlockSize] = {};
-    ASSERT_EQ(readInfoBlock(device.GetCommandChannel(), info), kResultOk);
-    device.SetInfoBlock(info); // byte 5: 126 key indices
-    ASSERT_EQ(info[5], 126);
-    FillTestColours(device);
-    device.SetLightState(kStreamedModeWord, 0, 0, 0);
-    sim.log("keyboard");
+    struct Case
+    {
+        const char* device;
+        const char* node;
+        int keys; // information block byte 5 as the device reports it
+    };
+    for (const Case& c : {Case{"mouse", "ms-wired-if1", 11}, Case{"mousepad", "pad-wired-if1", 0}}) {
+        SCOPED_TRACE(c.device);
+        sim.run({"plug", c.device});
+        CCorvaneUSBDevice device;
+        device.SetLightCount(15);
+        ASSERT_TRUE(OpenCommandChannel(device, CommandChannel::Wired, InterfacePath(sim, c.node, 1, 4)));
+        uint8_t info[kInfoBlockSize] = {};
+        ASSERT_EQ(readInfoBlock(device.GetCommandChannel(), info), kResultOk);
+        device.SetInfoBlock(info);
+        ASSERT_EQ(info[5], c.keys);
+        FillTestColours(device);
+        device.SetLightState(kStreamedModeWord, 0, 0, 0);
+        sim.log(c.device);
 
-    EXPECT_EQ(device.SendLightFrame(), kResultOk);
-    const auto frames = sim.requests("keyboard", 0x12);
-    EXPECT_EQ(SentFrameBytes(frames), 3u * 126);
-    EXPECT_EQ(sim.dump("keyboard", "frame", 0, 3 * 126), ExpectedFrame(126));
+        EXPECT_EQ(device.SendLightFrame(), kResultOk);
+        EXPECT_EQ(SentFrameBytes(sim.requests(c.device, 0x12)), 45u);
+        EXPECT_EQ(sim.dump(c.device, "frame", 0, 45), ExpectedFrame(15));
+    }
 }
 
 TEST_F(DeviceFrame, ReceiverSendsThreeBytesPerLight)

@@ -153,6 +153,35 @@ std::string StatusView(const SimDevice& device, const std::vector<uint8_t>& stat
                   status[3], status[4], status[5]);
 }
 
+// The headset's lights as its light reports left them: each light's colour in both banks.
+std::string HeadsetLightView(const SimDevice& device, const std::vector<uint8_t>& bytes)
+{
+    std::ostringstream out;
+    out << Format("%llu whole frames\n", static_cast<unsigned long long>(device.lightFrames));
+    const size_t lights = bytes.size() / 6;
+    for (size_t i = 0; i < lights; ++i) {
+        const size_t a = 3 * i;
+        const size_t b = 3 * (lights + i);
+        out << Format("light %2zu: bank 22 %02x%02x%02x, bank 44 %02x%02x%02x\n", i, bytes[a], bytes[a + 1],
+                      bytes[a + 2], bytes[b], bytes[b + 1], bytes[b + 2]);
+    }
+    return out.str();
+}
+
+// The settings blocks of the mouse pad and the headset: one per profile, 64 bytes apart.
+std::string LightParamsView(const std::vector<uint8_t>& bytes)
+{
+    std::ostringstream out;
+    for (size_t p = 0; p < 4 && 64 * p + 21 <= bytes.size(); ++p) {
+        const size_t at = 64 * p;
+        out << Format("profile %zu: byte 0 %u, mode %u, brightness %u, speed byte %u (speed %d), colourful %u, "
+                      "colour %02x%02x%02x\n",
+                      p, bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3], 4 - int(bytes[at + 3]), bytes[at + 5],
+                      bytes[at + 6], bytes[at + 7], bytes[at + 8]);
+    }
+    return out.str();
+}
+
 } // namespace
 
 std::string DecodeRegion(const SimDevice& device, RegionId region)
@@ -165,6 +194,9 @@ std::string DecodeRegion(const SimDevice& device, RegionId region)
     case RegionId::Info:
         return InfoView(device, bytes);
     case RegionId::Params:
+        if (kind == DeviceKind::MousePad || kind == DeviceKind::Headset) {
+            return LightParamsView(bytes);
+        }
         return kind == DeviceKind::Keyboard ? KeyboardParamsView(bytes)
                : kind == DeviceKind::Mouse  ? MouseParamsView(bytes)
                                             : std::string();
@@ -179,6 +211,8 @@ std::string DecodeRegion(const SimDevice& device, RegionId region)
         return StatusView(device, bytes);
     case RegionId::Shooting:
         return kind == DeviceKind::Mouse ? ShootingView(bytes) : std::string();
+    case RegionId::HeadsetLight:
+        return HeadsetLightView(device, bytes);
     default:
         return std::string();
     }

@@ -24,6 +24,9 @@ constexpr uint8_t kMouseShootingUnits = 32;
 constexpr size_t kStatusSize = 64;
 constexpr size_t kHeadsetLights = 13;
 constexpr size_t kMouseLights = 15;
+constexpr int kHeadsetReportsPerFrame = 12;
+// The lights of the mouse and the mouse pad.
+constexpr size_t kLightsOfKind = 15;
 
 enum class Access
 {
@@ -200,6 +203,7 @@ void SimDevice::FactoryReset()
     std::copy(std::begin(f.status), std::end(f.status), RegionAt(RegionId::Status).bytes.begin());
     lightFrames = 0;
     frameNext_ = kNoFrame;
+    headsetNext_ = 0;
     resumeRequests = 0;
     commandsHandled = 0;
     muteAnswers = 0;
@@ -358,8 +362,8 @@ void SimDevice::FollowLightFrame(size_t address, size_t length)
         return;
     }
     frameNext_ = address + length;
-    // The keyboard lights each of its key indices; the mouse has 15 lights for its 11 buttons.
-    const size_t lights = spec_.kind == DeviceKind::Mouse ? kMouseLights : RegionAt(RegionId::Info).bytes[5];
+    // The keyboard's frame holds its key lights; the other devices' every light they have.
+    const size_t lights = spec_.kind == DeviceKind::Keyboard ? RegionAt(RegionId::Info).bytes[5] : kLightsOfKind;
     const size_t frameBytes = std::min(lights * 3, RegionAt(RegionId::Frame).bytes.size());
     if (frameNext_ >= frameBytes) {
         ++lightFrames;
@@ -374,6 +378,14 @@ void SimDevice::HandleHeadsetLight(const uint8_t* report)
     const int bank = report[1] == 0x22 ? 0 : report[1] == 0x44 ? 1 : -1;
     if (bank < 0 || report[2] < 0xAA || report[2] > 0xAF) {
         return;
+    }
+    // A frame is twelve reports in their order: red, then green, then blue; within each, lights
+    // 0-6 and 7-12 of bank 0x22, then of bank 0x44. Only a frame that came whole is counted.
+    const int order = (report[2] - 0xAA) % 3 * 4 + (bank * 2) + (report[2] >= 0xAD ? 1 : 0);
+    headsetNext_ = order == headsetNext_ ? headsetNext_ + 1 : (order == 0 ? 1 : 0);
+    if (headsetNext_ == kHeadsetReportsPerFrame) {
+        ++lightFrames;
+        headsetNext_ = 0;
     }
     const int selector = report[2] - 0xAA;
     const int channel = selector % 3;

@@ -93,6 +93,7 @@ private:
 
     static constexpr size_t kNoFrame = SIZE_MAX;
     size_t frameNext_ = kNoFrame; // the address the frame being received goes on at
+    int headsetNext_ = 0;         // the headset's light report a whole frame goes on with
     const DeviceSpec& spec_;
     std::vector<Region> regions_;
     std::deque<LogEntry> log_;

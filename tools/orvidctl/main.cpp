@@ -44,7 +44,7 @@ Commands:
                                 to FILE; an existing FILE needs --force
   profile import FILE           add the profile in FILE to the device's profiles
   profile rename PROFILE NAME   give PROFILE (name or number) the name NAME
-  light get                     the device's lighting (keyboard or mouse)
+  light get                     the device's lighting (keyboard, mouse or mouse pad)
   light modes                   the lighting modes the device offers
   light set SETTING=VALUE...    mode=NAME|NUMBER brightness=0-9 (a mouse: 0-4)
                                 speed=0-4 direction=0|1 colour=#rrggbb
@@ -126,6 +126,7 @@ Exit status:
 Examples:
   orvidctl profile select Racing
   orvidctl light set mode=static colour=#ff8800 brightness=9
+  orvidctl -d mousepad light set mode=breathing colourful=on speed=2
   orvidctl key set F12 function=media item="Volume up"
   orvidctl --device headset eq set preset=5
   orvidctl --device headset mic set level=75 on=on
