@@ -8,10 +8,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace orvid {
+
+using std::size_t;
 
 inline constexpr int kHeadsetLights = 13;
 inline constexpr int kHeadsetReportSize = 17;

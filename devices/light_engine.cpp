@@ -207,7 +207,7 @@ void LightEngine::StepFlow()
     const int spread = pad ? 7 : 10;
     int c = pad ? (m_phase + 1) % 96 : m_phase;
     for (int i = 0; i < m_lightCount; ++i) {
-        SetLight(i, RgbEntry(s.red, s.green, s.blue, factor * kShortBreathing[static_cast<size_t>(c)] >> 8));
+        SetLight(i, RgbEntry(s.red, s.green, s.blue, factor * kblight::kShortBreathing[static_cast<size_t>(c)] >> 8));
         c = (c + spread) % 96;
     }
 }
@@ -427,7 +427,7 @@ void LightEngine::PlayEffectList(uint32_t nowMs)
                 } else {
                     d = (d + 12) % 96;
                     SetLight(i, RgbEntry(step.red, step.green, step.blue,
-                                         factor * kShortBreathing[static_cast<size_t>(d)] >> 8));
+                                         factor * kblight::kShortBreathing[static_cast<size_t>(d)] >> 8));
                 }
             }
         }

@@ -156,7 +156,7 @@ TEST(LightEngine, PadFlowOfOneColourFollowsTheShortCurve)
     const int phase = engine.Phase();
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(engine.Colours()[static_cast<size_t>(i)],
-                  MakeLightEntry(0, 255, 0, 255 * kShortBreathing[static_cast<size_t>((phase + 1 + 7 * i) % 96)] >> 8));
+                  MakeLightEntry(0, 255, 0, 255 * kblight::kShortBreathing[static_cast<size_t>((phase + 1 + 7 * i) % 96)] >> 8));
     }
 }
 
