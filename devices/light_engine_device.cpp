@@ -167,7 +167,6 @@ void CLightEngineDevice::SaveProfile()
     if (profile.GetProfilePath().isEmpty()) {
         return;
     }
-    ++m_profileSaves;
     if (!profile.Save()) {
         platform::trace(GetClass() + QStringLiteral(": 配置保存失败: ") + profile.LastWriteError());
     }

@@ -54,8 +54,6 @@ public:
     LightInfo LightRecord() const;
 
     const LightEngine& Engine() const { return m_engine; }
-    // Saves in the tests count the profile writes.
-    int ProfileSaves() const { return m_profileSaves; }
 
 protected:
     // Binds the page's "LightControlItem" with the store path above.
@@ -70,7 +68,6 @@ protected:
     virtual bool RunsUnseen() const { return false; }
 
     LightEngine m_engine;
-    int m_profileSaves = 0;
 };
 
 } // namespace orvid

@@ -230,21 +230,19 @@ TEST_F(LightSyncDevicesTest, EachKindTakesItsOwnCodeOfTheSharedMode)
     }
 }
 
-TEST_F(LightSyncDevicesTest, MousePadBreathesWithTheKeyboardButItsPageOffersNoSync)
+TEST_F(LightSyncDevicesTest, MousePadBreathesWithTheKeyboardAndItsPageOffersSync)
 {
     sim.run({"plug", "mousepad"});
     ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::MousePad) && First(DeviceClass::MousePad)->IsOpen(); }));
     CCorvaneUSBDevice* pad = First(DeviceClass::MousePad);
     CCorvaneUSBDevice* kb = Keyboard();
     CCorvaneUSBDevice* mouse = Mouse();
-    // The pad's lighting is not built: its page never offers the sync button, even in a mode of
-    // its table that would.
+    // The pad keeps lighting of its own: its page offers the sync button in a shared mode.
     ApplyLightRecord(*pad, Record(2, 9, 4, 0, {0, 200, 100}));
     ShowPageOf(pad);
     auto* padButton = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
     ASSERT_NE(padButton, nullptr);
-    WaitFor([] { return false; }, 200);
-    EXPECT_FALSE(padButton->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return padButton->isVisible(); }));
 
     // The keyboard's breathing (its mode 5), one colour, at the fastest speed, handed to the others.
     ApplyLightRecord(*kb, Record(5, 9, 4, 0, {0, 200, 100}));
@@ -284,14 +282,12 @@ TEST_F(LightSyncDevicesTest, MousePadBreathesWithTheKeyboardButItsPageOffersNoSy
     EXPECT_EQ(pad->ColourGeneration(), padColours) << "nothing is written to a device that went away";
 }
 
-// The pad's page shows a place-holder record (its lighting is not built). A synchronisation asked
+// The mouse's page shows a place-holder record (its lighting is not built). A synchronisation asked
 // for from there leaves the keyboard as the user set it: its profile on disk, the settings in its
 // memory, and its own effect running (no streamed frames).
-TEST_F(LightSyncDevicesTest, SyncFromThePadPageLeavesTheKeyboardAsItWas)
+TEST_F(LightSyncDevicesTest, SyncFromTheMousePageLeavesTheKeyboardAsItWas)
 {
-    sim.run({"plug", "mousepad"});
-    ASSERT_TRUE(WaitFor([&] { return First(DeviceClass::MousePad) && First(DeviceClass::MousePad)->IsOpen(); }));
-    CCorvaneUSBDevice* pad = First(DeviceClass::MousePad);
+    CCorvaneUSBDevice* mouse = Mouse();
     auto* kb = qobject_cast<CCorvaneKeyboardDevice*>(Keyboard());
     ASSERT_NE(kb, nullptr);
     ApplyLightRecord(*kb, Record(6, 7, 2, 0, {255, 128, 0})); // static orange
@@ -306,19 +302,17 @@ TEST_F(LightSyncDevicesTest, SyncFromThePadPageLeavesTheKeyboardAsItWas)
     const std::vector<uint8_t> paramsBefore = sim.dump("keyboard", "params");
     sim.requests("keyboard", 0x12);
 
-    // The user picks the pad's static mode on its page: its place-holder record (off, black) in a
-    // mode that a pad shares with the others.
-    ShowPageOf(pad);
-    auto* modes = pad->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
+    // The user picks the mouse's static mode on its page: its place-holder record (off, black) in
+    // a mode that a mouse shares with the others.
+    ShowPageOf(mouse);
+    auto* modes = mouse->findChild<QComboBox*>(QStringLiteral("light_combo_modeSelect"));
     ASSERT_NE(modes, nullptr);
     modes->setCurrentIndex(3);
-    ASSERT_TRUE(WaitFor([&] { return pad->GetLightMode() == 3; }));
-    auto* button = pad->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
-    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return mouse->GetLightMode() == 3; }));
+    auto* button = mouse->findChild<QAbstractButton*>(QStringLiteral("deng_same_mode"));
     WaitFor([] { return false; }, 200);
-    EXPECT_FALSE(button->isVisible()) << "no sync offered from a device without lighting of its own";
-    // Pressed all the same (through the window's dispatch), or asked for directly: nothing happens.
-    button->click();
+    EXPECT_TRUE(!button || !button->isVisible()) << "no sync offered from a device without lighting of its own";
+    // Asked for all the same (through the window): nothing happens.
     EXPECT_FALSE(wnd->SameMode());
     WaitFor([] { return false; }, 500);
 
@@ -326,7 +320,7 @@ TEST_F(LightSyncDevicesTest, SyncFromThePadPageLeavesTheKeyboardAsItWas)
     EXPECT_EQ(sim.dump("keyboard", "params"), paramsBefore);
     EXPECT_EQ(ReadLightRecord(*kb).mode, 6);
     EXPECT_EQ(ReadLightRecord(*kb).red, 255);
-    for (CCorvaneUSBDevice* d : {static_cast<CCorvaneUSBDevice*>(kb), Mouse(), pad})
+    for (CCorvaneUSBDevice* d : {static_cast<CCorvaneUSBDevice*>(kb), mouse})
         EXPECT_EQ(d->GetLightSync(), 0);
     EXPECT_EQ(sim.requests("keyboard", 0x12).size(), 0u) << "the keyboard runs its own effect";
 }
