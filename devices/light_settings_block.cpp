@@ -16,6 +16,19 @@ uint8_t StoredSpeed(uint8_t speed)
 
 } // namespace
 
+LightSettingsBlock DecodeLightSettingsBlock(uint8_t profile, const uint8_t* read, const std::vector<int>& modeValues)
+{
+    LightSettingsBlock block{};
+    std::copy_n(read, block.size(), block.begin());
+    block[kBlockProfile] = profile;
+    const auto mode = std::find(modeValues.begin(), modeValues.end(), int{block[kBlockMode]});
+    if (mode != modeValues.end()) {
+        block[kBlockMode] = static_cast<uint8_t>(mode - modeValues.begin());
+    }
+    block[kBlockSpeed] = StoredSpeed(block[kBlockSpeed]);
+    return block;
+}
+
 bool ReadLightSettingsBlock(CommandChannel& channel, const std::vector<int>& modeValues, LightSettingsBlock* block)
 {
     uint8_t profile = 0;
@@ -27,13 +40,7 @@ bool ReadLightSettingsBlock(CommandChannel& channel, const std::vector<int>& mod
         kResultOk) {
         return false;
     }
-    read[kBlockProfile] = profile;
-    const auto mode = std::find(modeValues.begin(), modeValues.end(), int{read[kBlockMode]});
-    if (mode != modeValues.end()) {
-        read[kBlockMode] = static_cast<uint8_t>(mode - modeValues.begin());
-    }
-    read[kBlockSpeed] = StoredSpeed(read[kBlockSpeed]);
-    *block = read;
+    *block = DecodeLightSettingsBlock(profile, read.data(), modeValues);
     return true;
 }
 

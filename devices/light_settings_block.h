@@ -33,6 +33,11 @@ enum LightSettingsByte : size_t
     kBlockBlue = 8,
 };
 
+// The block as the device answered it (`read`: at least kLightSettingsSize bytes) for `profile`:
+// byte 0 becomes the profile, the mode byte the first index of `modeValues` whose value equals it
+// (unchanged when none does), the speed 4 - the stored speed (a stored speed above 4 gives 0).
+LightSettingsBlock DecodeLightSettingsBlock(uint8_t profile, const uint8_t* read, const std::vector<int>& modeValues);
+
 // The block of the device's current profile: the profile number (one byte at address 0), then the
 // block at 64 × profile. The mode byte becomes the first index of `modeValues` whose value equals
 // it (unchanged when none does), the speed 4 - the stored speed. False when a read failed (the
