@@ -20,6 +20,12 @@ struct ApiProblem
     QString message;
 };
 
+// A refused argument as the API's answer.
+inline platform::ApiReply FromProblem(const ApiProblem& problem)
+{
+    return platform::ApiReply::Error(problem.error, problem.message);
+}
+
 template <class T> struct Parsed
 {
     std::optional<T> value;

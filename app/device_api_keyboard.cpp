@@ -22,11 +22,6 @@ using namespace platform;
 
 namespace {
 
-ApiReply FromProblem(const ApiProblem& problem)
-{
-    return ApiReply::Error(problem.error, problem.message);
-}
-
 const DeviceLightNameLists& NameLists(CCorvaneKeyboardDevice* keyboard)
 {
     if (keyboard->GetLightNameLists().defaultLightNames.empty()) {
@@ -39,11 +34,7 @@ std::vector<QString> MacroNames(CCorvaneKeyboardDevice* keyboard)
 {
     CMacroStore store;
     store.SetFolder(keyboard->GetUserDataFolder());
-    std::vector<QString> names;
-    for (const MacroInfo& info : store.List()) {
-        names.push_back(info.name);
-    }
-    return names;
+    return store.Names();
 }
 
 } // namespace

@@ -17,11 +17,6 @@ using namespace platform;
 
 namespace {
 
-ApiReply FromProblem(const ApiProblem& problem)
-{
-    return ApiReply::Error(problem.error, problem.message);
-}
-
 const DeviceLightNameLists& NameLists(CCorvaneMouseDevice* mouse)
 {
     if (mouse->GetLightNameLists().defaultLightNames.empty()) {
@@ -34,11 +29,7 @@ std::vector<QString> MacroNames(CCorvaneMouseDevice* mouse)
 {
     CMacroStore store;
     store.SetFolder(mouse->GetUserDataFolder());
-    std::vector<QString> names;
-    for (const MacroInfo& info : store.List()) {
-        names.push_back(info.name);
-    }
-    return names;
+    return store.Names();
 }
 
 QVariantMap LightRecordOf(CCorvaneMouseDevice* mouse)

@@ -77,11 +77,6 @@ ApiReply FromOutcome(const ProfileOutcome& outcome)
     return ApiReply::Error(api_error::kDeviceFailed, QStringLiteral("failed"));
 }
 
-ApiReply FromProblem(const ApiProblem& problem)
-{
-    return ApiReply::Error(problem.error, problem.message);
-}
-
 // The device's profile list as stored now.
 std::vector<ProfileListEntry> ProfileEntries(CCorvaneUSBDevice* device, int* selected = nullptr)
 {

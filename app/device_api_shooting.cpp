@@ -18,11 +18,6 @@ namespace api_error = platform::api_error;
 
 namespace {
 
-ApiReply FromProblem(const ApiProblem& problem)
-{
-    return ApiReply::Error(problem.error, problem.message);
-}
-
 // The gun a caller names: 1-4.
 Parsed<int> ParseGun(const QString& text)
 {

@@ -1,12 +1,11 @@
 #include "macros/gun_file.h"
 
-#include "platform/file_read.h"
+#include "macros/file_bytes.h"
 #include "platform/trace.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/profile_document.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -33,46 +32,11 @@ MacroEvent Event(const char* action, int button, int delay, int type)
     return e;
 }
 
-enum class Bytes
-{
-    Ok,
-    Missing,
-    TooLarge,
-    Unreadable,
-};
-
-Bytes ReadBytes(const QString& path, std::string* out)
-{
-    switch (platform::ReadWholeFile(path, kMaxGunFileBytes, out)) {
-    case platform::FileReadStatus::Ok:
-        return Bytes::Ok;
-    case platform::FileReadStatus::Missing:
-        return Bytes::Missing;
-    case platform::FileReadStatus::TooLarge:
-        return Bytes::TooLarge;
-    case platform::FileReadStatus::NotAFile:
-    case platform::FileReadStatus::Unreadable:
-        break;
-    }
-    return Bytes::Unreadable;
-}
-
-bool WriteBytes(const QString& path, const std::string& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // The bytes and events of a file when it is a gun file.
 bool ReadGunFile(const QString& path, std::string* bytes, GunEvents* events)
 {
-    return ReadBytes(path, bytes) == Bytes::Ok && GunEventsFromText(*bytes, events) == GunFileError::None;
+    return ReadFileBytes(path, kMaxGunFileBytes, bytes) == FileBytes::Ok &&
+           GunEventsFromText(*bytes, events) == GunFileError::None;
 }
 
 GunFileResult Done()
@@ -247,15 +211,15 @@ bool GunFileStore::Prepare(int gun, GunEvents* events, bool forWrite) const
     if (path.isEmpty())
         return false;
     std::string bytes;
-    const Bytes read = ReadBytes(path, &bytes);
-    if (read == Bytes::Ok && GunEventsFromText(bytes, events) == GunFileError::None)
+    const FileBytes read = ReadFileBytes(path, kMaxGunFileBytes, &bytes);
+    if (read == FileBytes::Ok && GunEventsFromText(bytes, events) == GunFileError::None)
         return true;
     events->clear();
     // Missing or not a gun file: the shipped copy takes its place, an unusable one kept first.
     std::string shipped;
     GunEvents shippedEvents;
     const bool haveShipped = ReadGunFile(DefaultPath(gun), &shipped, &shippedEvents);
-    if (read != Bytes::Missing) {
+    if (read != FileBytes::Missing) {
         platform::trace(QStringLiteral("gun file not usable: ") + path);
         if (!haveShipped && !forWrite)
             return false; // nothing to put in its place: it stays as it is
@@ -264,9 +228,9 @@ bool GunFileStore::Prepare(int gun, GunEvents* events, bool forWrite) const
     }
     if (!haveShipped)
         return true; // an empty gun, no file yet
-    if (!WriteBytes(path, shipped)) {
+    if (!WriteFileBytes(path, shipped)) {
         platform::trace(QStringLiteral("gun file not written: ") + path);
-        return read == Bytes::Missing;
+        return read == FileBytes::Missing;
     }
     *events = std::move(shippedEvents);
     return true;
@@ -301,7 +265,7 @@ GunFileResult GunFileStore::Reset(int gun) const
     GunEvents events;
     if (!ReadGunFile(DefaultPath(gun), &shipped, &events))
         return Refused(kMessageNoDefault);
-    if (!WriteBytes(path, shipped))
+    if (!WriteFileBytes(path, shipped))
         return Refused(kMessageWriteFailed);
     return Done();
 }
@@ -312,19 +276,19 @@ GunFileResult GunFileStore::Import(int gun, const QString& source) const
     if (path.isEmpty() || source.isEmpty())
         return Refused("");
     std::string bytes;
-    switch (ReadBytes(source, &bytes)) {
-    case Bytes::Ok:
+    switch (ReadFileBytes(source, kMaxGunFileBytes, &bytes)) {
+    case FileBytes::Ok:
         break;
-    case Bytes::TooLarge:
+    case FileBytes::TooLarge:
         return Refused(GunFileErrorKey(GunFileError::TooLarge));
-    case Bytes::Missing:
-    case Bytes::Unreadable:
+    case FileBytes::Missing:
+    case FileBytes::Unreadable:
         return Refused(kMessageReadFailed);
     }
     GunEvents events;
     if (const GunFileError error = GunEventsFromText(bytes, &events); error != GunFileError::None)
         return Refused(GunFileErrorKey(error));
-    if (!WriteBytes(path, bytes))
+    if (!WriteFileBytes(path, bytes))
         return Refused(kMessageWriteFailed);
     return Done();
 }
@@ -337,9 +301,9 @@ GunFileResult GunFileStore::Export(int gun, const QString& target) const
     if (!Prepare(gun, &events, false))
         return Refused(kMessageReadFailed);
     std::string bytes;
-    if (ReadBytes(UserPath(gun), &bytes) != Bytes::Ok || GunEventsFromText(bytes, &events) != GunFileError::None)
+    if (!ReadGunFile(UserPath(gun), &bytes, &events))
         bytes = JsonFileHelper::StyledText(GunDocument(events)); // an empty gun: no file of its own yet
-    if (!WriteBytes(target, bytes))
+    if (!WriteFileBytes(target, bytes))
         return Refused(kMessageWriteFailed);
     return Done();
 }

@@ -1,6 +1,6 @@
 #include "macros/macro_store.h"
 
-#include "platform/file_read.h"
+#include "macros/file_bytes.h"
 #include "platform/trace.h"
 #include "profiles/json_file_helper.h"
 #include "profiles/json_values.h"
@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace orvid {
 
@@ -59,42 +58,6 @@ bool NameTaken(const std::vector<MacroInfo>& list, const QString& name, int exce
             return true;
     }
     return false;
-}
-
-enum class ReadBytes
-{
-    Ok,
-    Missing,
-    TooLarge,
-    Unreadable,
-};
-
-ReadBytes ReadFileBytes(const QString& path, std::string* out)
-{
-    switch (platform::ReadWholeFile(path, kMaxMacroFileBytes, out)) {
-    case platform::FileReadStatus::Ok:
-        return ReadBytes::Ok;
-    case platform::FileReadStatus::Missing:
-        return ReadBytes::Missing;
-    case platform::FileReadStatus::TooLarge:
-        return ReadBytes::TooLarge;
-    case platform::FileReadStatus::NotAFile:
-    case platform::FileReadStatus::Unreadable:
-        break;
-    }
-    return ReadBytes::Unreadable;
-}
-
-bool WriteFileBytes(const QString& path, const std::string& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // The macro list as read from disk. `usable` is false when the file exists but is not a list this
@@ -176,6 +139,15 @@ std::vector<MacroInfo> CMacroStore::List() const
     if (mayWrite && !JsonFileHelper().WriteJsonFile(IndexPath(), rebuilt.document))
         platform::tracef("the rebuilt macro list could not be written\n");
     return ListOf(rebuilt.document);
+}
+
+std::vector<QString> CMacroStore::Names() const
+{
+    std::vector<QString> names;
+    for (const MacroInfo& info : List()) {
+        names.push_back(info.name);
+    }
+    return names;
 }
 
 QString CMacroStore::EventFilePath(const std::string& guid) const
@@ -351,7 +323,7 @@ std::vector<MacroEvent> CMacroStore::LoadEvents(const std::string& guid) const
     if (path.isEmpty())
         return {};
     std::string text;
-    if (ReadFileBytes(path, &text) != ReadBytes::Ok)
+    if (ReadFileBytes(path, kMaxMacroFileBytes, &text) != FileBytes::Ok)
         return {};
     std::vector<MacroEvent> events;
     const MacroFileError error = MacroEventsFromText(text, &events);
@@ -404,10 +376,10 @@ MacroStoreResult CMacroStore::Export(int number, const QString& target) const
     const MacroInfo& macro = list[static_cast<std::size_t>(number)];
     const QString source = EventFilePath(macro.guid);
     std::string bytes;
-    const ReadBytes read = source.isEmpty() ? ReadBytes::Missing : ReadFileBytes(source, &bytes);
-    if (read == ReadBytes::Missing)
+    const FileBytes read = source.isEmpty() ? FileBytes::Missing : ReadFileBytes(source, kMaxMacroFileBytes, &bytes);
+    if (read == FileBytes::Missing)
         return Refused(kMessageNoFile, number, macro.name);
-    if (read != ReadBytes::Ok)
+    if (read != FileBytes::Ok)
         return Refused(kMessageReadFailed, number, macro.name);
     if (!WriteFileBytes(target, bytes))
         return Refused(kMessageWriteFailed, number, macro.name);
@@ -427,13 +399,13 @@ MacroStoreResult CMacroStore::Import(const QString& source)
         return Refused(kMessageLimit);
 
     std::string bytes;
-    switch (ReadFileBytes(source, &bytes)) {
-    case ReadBytes::Ok:
+    switch (ReadFileBytes(source, kMaxMacroFileBytes, &bytes)) {
+    case FileBytes::Ok:
         break;
-    case ReadBytes::TooLarge:
+    case FileBytes::TooLarge:
         return Refused(MacroFileErrorKey(MacroFileError::TooLarge));
-    case ReadBytes::Missing:
-    case ReadBytes::Unreadable:
+    case FileBytes::Missing:
+    case FileBytes::Unreadable:
         return Refused(kMessageReadFailed);
     }
     std::vector<MacroEvent> events;

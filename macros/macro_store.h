@@ -57,6 +57,7 @@ public:
     // Names and identities in list order; empty when no folder is set or the list is missing or
     // unusable.
     std::vector<MacroInfo> List() const;
+    std::vector<QString> Names() const;
     int Count() const { return static_cast<int>(List().size()); }
 
     // The event file of an identity; "" when the identity is not a plain file stem.
